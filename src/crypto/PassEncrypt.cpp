@@ -1,0 +1,184 @@
+#include "crypto/PassEncrypt.h"
+
+namespace {
+
+constexpr int CharacterCount = 0x10000;
+
+QString baseCharacters()
+{
+    QString base = QStringLiteral(" ");
+    for (char c = '0'; c <= '9'; ++c)
+        base += QLatin1Char(c);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        base += QLatin1Char(c);
+    for (char c = 'a'; c <= 'z'; ++c)
+        base += QLatin1Char(c);
+    return base;
+}
+
+// s mod u, between 0 and u - 1, also for negative s.
+int wrap(int s, int u)
+{
+    const int r = s % u;
+    return r < 0 ? r + u : r;
+}
+
+} // namespace
+
+const PassEncrypt &PassEncrypt::Standard()
+{
+    static const PassEncrypt standard = [] {
+        PassEncrypt cipher;
+        cipher.BuildAlphabet();
+        cipher.ExtendAlphabet(Punctuation.toString());
+        return cipher;
+    }();
+    return standard;
+}
+
+void PassEncrypt::BuildAlphabet()
+{
+    const QString base = baseCharacters();
+    m_alphabet.clear();
+    for (QChar c : base)
+        m_alphabet.append(QString(c));
+    m_alphabet.append(QString());
+    rebuildLookup();
+}
+
+void PassEncrypt::ExtendAlphabet(const QString &characters)
+{
+    if (characters.isEmpty())
+        return;
+    if (m_alphabet.isEmpty())
+        m_alphabet.append(QString());
+    const int u = UpperBound();
+    m_alphabet[u] = QString(characters.front());
+    for (qsizetype i = 1; i < characters.size(); ++i)
+        m_alphabet.append(QString(characters[i]));
+    m_alphabet.append(QString());
+    rebuildLookup();
+}
+
+void PassEncrypt::rebuildLookup()
+{
+    const int u = UpperBound();
+    m_values.assign(CharacterCount, 0);
+    m_inTable.assign(CharacterCount, false);
+    m_chars.clear();
+    for (int i = 0; i <= u; ++i) {
+        const QString &slot = m_alphabet[i];
+        if (i < u)
+            m_chars.push_back(slot.isEmpty() ? QChar() : slot.front());
+        if (slot.size() != 1)
+            continue;
+        m_inTable[slot.front().unicode()] = true;
+        // Ascending order, later matches win: the highest index counts.
+        if (i >= 1)
+            m_values[slot.front().unicode()] = qint16(i);
+    }
+}
+
+int PassEncrypt::CharIndex(QStringView cell) const
+{
+    const int u = UpperBound();
+    if (u < 0)
+        return 0;
+    if (cell.size() == 1)
+        return m_values[cell.front().unicode()];
+    for (int i = u; i >= 1; --i)
+        if (m_alphabet[i] == cell)
+            return i;
+    return 0;
+}
+
+QChar PassEncrypt::charAt(int s) const
+{
+    return m_chars[size_t(wrap(s, UpperBound()))];
+}
+
+QString PassEncrypt::WrapIndex(int s) const
+{
+    if (UpperBound() < 1)
+        return QString();
+    return m_alphabet[wrap(s, UpperBound())];
+}
+
+bool PassEncrypt::Carries(QStringView text) const
+{
+    if (m_inTable.empty())
+        return text.isEmpty();
+    for (QChar c : text)
+        if (!m_inTable[c.unicode()])
+            return false;
+    return true;
+}
+
+Status PassEncrypt::checkUsable(const QString &key) const
+{
+    if (UpperBound() < 1)
+        return Error{ErrorKind::Failed, QStringLiteral("The cipher table has not been built.")};
+    if (key.isEmpty())
+        return Error{ErrorKind::EmptyKey, QStringLiteral("The master password is empty.")};
+    return {};
+}
+
+std::vector<int> PassEncrypt::keyValues(const QString &key) const
+{
+    std::vector<int> values;
+    values.reserve(size_t(key.size()));
+    for (QChar c : key)
+        values.push_back(valueOf(c));
+    return values;
+}
+
+Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key) const
+{
+    if (text.isEmpty())
+        return QString();
+    if (const Status usable = checkUsable(key); !usable)
+        return usable.error();
+
+    const int u = UpperBound();
+    const std::vector<int> k = keyValues(key);
+    const qsizetype n = text.size();
+    const size_t m = k.size();
+    QString out(n, Qt::Uninitialized);
+    QChar *dst = out.data();
+    const QChar *src = text.constData();
+    size_t j = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int next = i + 1 < n ? valueOf(src[i + 1]) : u;
+        dst[i] = charAt(k[j] + valueOf(src[i]) + next);
+        if (++j == m)
+            j = 0;
+    }
+    return out;
+}
+
+Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key) const
+{
+    if (text.isEmpty())
+        return QString();
+    if (const Status usable = checkUsable(key); !usable)
+        return usable.error();
+
+    const int u = UpperBound();
+    const std::vector<int> k = keyValues(key);
+    const qsizetype n = text.size();
+    const qsizetype m = qsizetype(k.size());
+    QString out(n, Qt::Uninitialized);
+    QChar *dst = out.data();
+    const QChar *src = text.constData();
+    // Key position of the last character, counted from zero.
+    qsizetype j = (n - 1) % m;
+    int next = u;
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        const QChar plain = charAt(valueOf(src[i]) - k[size_t(j)] - next);
+        dst[i] = plain;
+        next = valueOf(plain);
+        if (--j < 0)
+            j = m - 1;
+    }
+    return out;
+}

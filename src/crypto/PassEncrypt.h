@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+// The alphabet cipher. Each character is replaced by the table character whose
+// index is the sum (enciphering) or difference (deciphering) of its own value,
+// the key character's value and its right neighbour's value, modulo U.
+//
+// The table is the interface; a lookup of every 16-bit character's value is
+// derived from it whenever it changes, so the hot loop never searches it.
+class PassEncrypt {
+public:
+    // The characters start-up appends after the base table, in table order.
+    static constexpr QStringView Punctuation = u"&./:=?|";
+
+    // The table as start-up leaves it: the base characters, then Punctuation.
+    static const PassEncrypt &Standard();
+
+    void BuildAlphabet();
+    void ExtendAlphabet(const QString &characters);
+
+    // Slots 0 to U; the last one, the end slot, is empty.
+    const QStringList &Alphabet() const { return m_alphabet; }
+    int UpperBound() const { return int(m_alphabet.size()) - 1; }
+
+    // The highest index among 1 to U whose slot equals cell, 0 when none does;
+    // the empty end cell therefore gives U.
+    int CharIndex(QStringView cell) const;
+    // The table character at index s mod U.
+    QString WrapIndex(int s) const;
+
+    Result<QString> EncryptText(const QString &text, const QString &key) const;
+    Result<QString> DecryptText(const QString &text, const QString &key) const;
+
+    // True when every character of text is in the table.
+    bool Carries(QStringView text) const;
+
+private:
+    void rebuildLookup();
+    Status checkUsable(const QString &key) const;
+    std::vector<int> keyValues(const QString &key) const;
+    int valueOf(QChar c) const { return m_values[c.unicode()]; }
+    QChar charAt(int s) const;
+
+    QStringList m_alphabet;
+    std::vector<qint16> m_values; // CharIndex of every single 16-bit character
+    std::vector<QChar> m_chars;   // slot characters 0 to U - 1
+    std::vector<bool> m_inTable;  // whether a character stands in any slot
+};

@@ -1,0 +1,78 @@
+#include "entries/PassCol.h"
+
+#include <algorithm>
+
+QString PassCol::FoldKey(const QString &key)
+{
+    return key.toCaseFolded();
+}
+
+Result<PassCol::ItemPtr> PassCol::Add(const QString &Site, const QString &UserName,
+                                      const QString &PassWord, const QString &URL,
+                                      const QString &sKey)
+{
+    const QString key = sKey.isEmpty() ? Site : sKey;
+    const QString folded = FoldKey(key);
+    if (m_byKey.contains(folded))
+        return Error{ErrorKind::DuplicateKey,
+                     QStringLiteral("An entry named \"%1\" already exists.").arg(key)};
+
+    auto item = std::make_shared<PassItem>();
+    item->Site = Site;
+    item->UserName = UserName;
+    item->PassWord = PassWord;
+    item->URL = URL;
+    item->Key = key;
+    m_items.push_back(item);
+    m_foldedKeys.push_back(folded);
+    m_byKey.insert(folded, item);
+    return item;
+}
+
+Result<PassCol::ItemPtr> PassCol::Item(qsizetype position) const
+{
+    if (position < 1 || position > Count())
+        return Error{ErrorKind::OutOfRange,
+                     QStringLiteral("There is no entry at position %1 (the collection holds %2).")
+                             .arg(position)
+                             .arg(Count())};
+    return m_items[size_t(position - 1)];
+}
+
+Result<PassCol::ItemPtr> PassCol::Item(const QString &key) const
+{
+    const auto found = m_byKey.constFind(FoldKey(key));
+    if (found == m_byKey.cend())
+        return Error{ErrorKind::NotFound, QStringLiteral("No entry is named \"%1\".").arg(key)};
+    return found.value();
+}
+
+bool PassCol::Contains(const QString &key) const
+{
+    return m_byKey.contains(FoldKey(key));
+}
+
+qsizetype PassCol::positionOf(const ItemPtr &item) const
+{
+    return std::find(m_items.cbegin(), m_items.cend(), item) - m_items.cbegin() + 1;
+}
+
+Status PassCol::Remove(qsizetype position)
+{
+    const auto item = Item(position);
+    if (!item)
+        return item.error();
+    const auto index = position - 1;
+    m_byKey.remove(m_foldedKeys[size_t(index)]);
+    m_items.erase(m_items.begin() + index);
+    m_foldedKeys.erase(m_foldedKeys.begin() + index);
+    return {};
+}
+
+Status PassCol::Remove(const QString &key)
+{
+    const auto item = Item(key);
+    if (!item)
+        return item.error();
+    return Remove(positionOf(item.value()));
+}

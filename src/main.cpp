@@ -1,0 +1,16 @@
+#include "platform/QtPlatform.h"
+#include "startup/Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vaultrine"));
+    QtPlatform platform;
+    Startup startup(platform);
+    startup.Run();
+    if (platform.HasEnded())
+        return platform.ExitCode();
+    return app.exec();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Everything the program asks of the desktop beyond its windows and data
+// files: the message box, the desktop's open action, the end of the program
+// and the program's own folder. Tests put a recording fake in its place.
+class PlatformServices {
+public:
+    // Message box flags and answers, with the values of the Windows message box.
+    enum Flags : int {
+        MB_OK = 0,
+        MB_OKCANCEL = 1,
+        MB_YESNOCANCEL = 3,
+        MB_YESNO = 4,
+        MB_ICONERROR = 16,
+        MB_ICONQUESTION = 32,
+        MB_ICONWARNING = 48,
+        MB_ICONINFORMATION = 64,
+    };
+    enum Answer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+    virtual ~PlatformServices() = default;
+
+    // Modal; returns the pressed button. Closing the box answers Cancel where
+    // there is one, No for Yes/No, OK for OK alone.
+    virtual int Ask(const QString &prompt, int flags, const QString &title) = 0;
+    // Hands the address to the desktop's default handler; failures are silent.
+    virtual void OpenAddress(const QUrl &address) = 0;
+    // Ends the program: no window stays up and nothing is written. The caller
+    // returns straight away and does nothing more.
+    virtual void EndProgram(int exitCode) = 0;
+    // The program's folder, without a trailing separator.
+    virtual QString ProgramDirectory() const = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/PlatformServices.h"
+
+// The platform services on Qt Widgets and the desktop's URL handler.
+class QtPlatform : public PlatformServices {
+public:
+    int Ask(const QString &prompt, int flags, const QString &title) override;
+    void OpenAddress(const QUrl &address) override;
+    void EndProgram(int exitCode) override;
+    QString ProgramDirectory() const override;
+
+    // True once EndProgram ran; main() then does not enter the event loop.
+    bool HasEnded() const { return m_ended; }
+    int ExitCode() const { return m_exitCode; }
+
+private:
+    bool m_ended = false;
+    int m_exitCode = 0;
+};

@@ -1,0 +1,159 @@
+#include "startup/Login.h"
+
+#include "ui/AppIcon.h"
+#include "ui/RevealToggle.h"
+#include "ui/Twips.h"
+#include "ui/WindowFont.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+// Below the spec'd three controls, a new master password needs a notice line
+// and a second field, so the dialog grows by these many pixels.
+constexpr int NoticeHeight = 36;
+constexpr int RowStep = 24;
+
+} // namespace
+
+Login::Login(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Login"));
+    setWindowTitle(QStringLiteral("Password"));
+    setWindowIcon(AppIcon());
+    setFont(WindowFont());
+
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("Notice"));
+    m_notice->setWordWrap(true);
+    m_label1 = new QLabel(QStringLiteral("Master Password:"), this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_mPwd = new QLineEdit(this);
+    m_mPwd->setObjectName(QStringLiteral("MPwd"));
+    RevealToggle::AddTo(m_mPwd, QStringLiteral("ShowMPwd"));
+    m_label2 = new QLabel(QStringLiteral("Repeat:"), this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_repeat = new QLineEdit(this);
+    m_repeat->setObjectName(QStringLiteral("MPwdRepeat"));
+    RevealToggle::AddTo(m_repeat, QStringLiteral("ShowMPwdRepeat"));
+    m_start = new QPushButton(QStringLiteral("&Start"), this);
+    m_start->setObjectName(QStringLiteral("Start"));
+    m_start->setAutoDefault(false);
+    m_start->setDefault(false);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("Message"));
+    m_message->setWordWrap(true);
+    QPalette warn = m_message->palette();
+    warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
+    m_message->setPalette(warn);
+
+    QWidget::setTabOrder(m_mPwd, m_repeat);
+    QWidget::setTabOrder(m_repeat, m_start);
+
+    connect(m_mPwd, &QLineEdit::textChanged, this, &Login::updateStart);
+    connect(m_repeat, &QLineEdit::textChanged, this, &Login::updateStart);
+    connect(m_start, &QPushButton::clicked, this, &Login::onStart);
+    layoutForMode();
+}
+
+void Login::EnterPassword(bool newStore)
+{
+    open(0, newStore);
+}
+
+void Login::CreateEncryptedFile()
+{
+    open(1, true);
+}
+
+void Login::open(int startMode, bool newPassword)
+{
+    if (!isVisible())
+        load();
+    m_startMode = startMode;
+    m_newPassword = newPassword;
+    m_start->setText(startMode == 1 ? QStringLiteral("&Encrypt") : QStringLiteral("&Start"));
+    m_notice->setText(startMode == 1
+                              ? QStringLiteral("Choose the master password that will protect your "
+                                               "entries, and type it twice.")
+                              : QStringLiteral("No password store exists yet. Choose a master "
+                                               "password for it and type it twice."));
+    layoutForMode();
+    updateStart();
+    show();
+    raise();
+    activateWindow();
+    m_mPwd->setFocus();
+}
+
+void Login::load()
+{
+    m_mPwd->clear();
+    m_repeat->clear();
+    m_message->clear();
+}
+
+void Login::layoutForMode()
+{
+    const int top = m_newPassword ? NoticeHeight : 0;
+    const int extra = m_newPassword ? RowStep : 0;
+    m_notice->setVisible(m_newPassword);
+    m_label2->setVisible(m_newPassword);
+    m_repeat->setVisible(m_newPassword);
+    m_notice->setGeometry(16, 6, 280, NoticeHeight - 6);
+    m_label1->setGeometry(Twips::Rect(240, 240, 1335, 255).translated(0, top));
+    m_mPwd->setGeometry(Twips::Rect(1680, 240, 2415, 285).translated(0, top));
+    m_label2->setGeometry(Twips::Rect(240, 240, 1335, 255).translated(0, top + RowStep));
+    m_repeat->setGeometry(Twips::Rect(1680, 240, 2415, 285).translated(0, top + RowStep));
+    m_start->setGeometry(Twips::Rect(1200, 720, 2295, 495).translated(0, top + extra));
+    const QRect client = Twips::Rect(3300, 4785, 4680, 1530);
+    m_message->setGeometry(8, m_start->geometry().bottom() + 2, client.width() - 16, 18);
+    setFixedSize(client.width(), client.height() + top + extra);
+    if (!isVisible())
+        move(client.topLeft());
+}
+
+void Login::updateStart()
+{
+    m_message->clear();
+    const bool typed = !m_mPwd->text().isEmpty();
+    m_start->setEnabled(m_newPassword ? typed && m_mPwd->text() == m_repeat->text() : true);
+}
+
+void Login::onStart()
+{
+    const QString password = m_mPwd->text();
+    if (password.isEmpty()) {
+        ShowMessage(QStringLiteral("Type the master password first."));
+        m_mPwd->setFocus();
+        return;
+    }
+    if (m_newPassword && password != m_repeat->text())
+        return;
+    emit started(m_startMode, password);
+}
+
+void Login::ShowMessage(const QString &message)
+{
+    m_message->setText(message);
+}
+
+void Login::Unload()
+{
+    m_unloading = true;
+    close();
+    m_unloading = false;
+    load();
+}
+
+void Login::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (!m_unloading)
+        emit dismissed(m_startMode);
+}

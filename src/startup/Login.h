@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The master-password dialog. Enter-password mode (StartMode 0) unlocks the
+// store; encrypt mode (StartMode 1) writes it under a new master password. A
+// new master password is typed twice. The dialog is modeless and only reports
+// what was asked for; the caller runs the action.
+class Login : public QWidget {
+    Q_OBJECT
+public:
+    explicit Login(QWidget *parent = nullptr);
+
+    int StartMode() const { return m_startMode; }
+    bool AsksNewPassword() const { return m_newPassword; }
+
+    // Opens in enter-password mode; newStore asks for a new master password,
+    // twice, since no store exists yet to check one against.
+    void EnterPassword(bool newStore = false);
+    // Opens in encrypt mode, or brings the open dialog forward in that mode.
+    void CreateEncryptedFile();
+
+    // A message shown inside the dialog, below the button.
+    void ShowMessage(const QString &message);
+    // Closes the dialog after its action ran; the next opening starts empty.
+    void Unload();
+
+signals:
+    void started(int startMode, const QString &password);
+    // The user closed the window without pressing Start.
+    void dismissed(int startMode);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void load();
+    void open(int startMode, bool newPassword);
+    void layoutForMode();
+    void updateStart();
+    void onStart();
+
+    int m_startMode = 0;
+    bool m_newPassword = false;
+    bool m_unloading = false;
+
+    QLabel *m_notice = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLineEdit *m_mPwd = nullptr;
+    QLabel *m_label2 = nullptr;
+    QLineEdit *m_repeat = nullptr;
+    QPushButton *m_start = nullptr;
+    QLabel *m_message = nullptr;
+};

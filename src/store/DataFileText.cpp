@@ -1,0 +1,73 @@
+#include "store/DataFileText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace DataFileText {
+
+namespace {
+
+bool hasHighByte(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString Decode(const QByteArray &bytes)
+{
+    static const QByteArray Bom("\xEF\xBB\xBF");
+    if (bytes.startsWith(Bom)) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        return utf8.decode(QByteArrayView(bytes).sliced(Bom.size()));
+    }
+    if (!hasHighByte(bytes))
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder ansi("windows-1252");
+    return ansi.decode(bytes);
+}
+
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype cr = text.indexOf(u'\r', start);
+        if (cr < 0) {
+            lines.append(text.mid(start));
+            break;
+        }
+        lines.append(text.mid(start, cr - start));
+        start = cr + 1;
+        if (start < n && text[start] == u'\n')
+            ++start;
+    }
+    return lines;
+}
+
+Result<QStringList> ReadLines(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        return Error{ErrorKind::Unreadable,
+                     QStringLiteral("%1 cannot be read: it is a folder, not a file.").arg(path)};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{ErrorKind::Unreadable,
+                     QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Error{ErrorKind::Unreadable,
+                     QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
+    return SplitLines(Decode(bytes));
+}
+
+} // namespace DataFileText

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A data file as lines of text, before any line is interpreted.
+namespace DataFileText {
+
+// UTF-8 when the bytes begin with its byte-order mark (dropped) or are valid
+// UTF-8 holding a multi-byte sequence; Windows-1252 otherwise.
+QString Decode(const QByteArray &bytes);
+
+// CR LF or a lone CR ends a line; a lone LF stays in its line. A line end at
+// the very end of the text starts no further line.
+QStringList SplitLines(const QString &text);
+
+// Reads, decodes and splits a whole file. An unreadable file is an error that
+// names the file and the system's reason.
+Result<QStringList> ReadLines(const QString &path);
+
+} // namespace DataFileText

@@ -1,0 +1,125 @@
+#include "store/DataReader.h"
+
+#include "crypto/PassEncrypt.h"
+#include "store/CheckSum.h"
+#include "store/DataFileText.h"
+#include "store/StoredLine.h"
+
+#include <QFileInfo>
+
+namespace DataReader {
+
+namespace {
+
+// Adds one entry, or records why it was not added.
+void addEntry(LoadedStore &store, qsizetype lineNumber, const QString &storedLine)
+{
+    const RecordLine::Fields f = StoredLine::ToFields(storedLine);
+    if (StoredLine::FromFields(f).size() > StoredLine::MaxLength) {
+        store.skipped.append({lineNumber,
+                              QStringLiteral("the entry is too long to be stored (an entry must "
+                                             "stay under %1 characters).")
+                                      .arg(StoredLine::MaxLength + 1),
+                              f.Site});
+        return;
+    }
+    const auto added = store.entries.Add(f.Site, f.UserName, f.PassWord, f.URL);
+    if (!added)
+        store.skipped.append(
+                {lineNumber,
+                 QStringLiteral("an entry with the same site (ignoring letter case) is already "
+                                "loaded."),
+                 f.Site});
+}
+
+bool isBlank(const QString &line)
+{
+    return line.isEmpty();
+}
+
+qsizetype firstRecordLine(const QStringList &lines)
+{
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        if (!isBlank(lines[i]))
+            return i;
+    return -1;
+}
+
+Error notADataFile()
+{
+    return Error{ErrorKind::NotADataFile,
+                 QStringLiteral("Data.txt is not a Vaultrine data file: its first line is not a "
+                                "check digest.")};
+}
+
+} // namespace
+
+LoadedStore LoadPlainLines(const QStringList &lines)
+{
+    LoadedStore store;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!isBlank(lines[i]))
+            addEntry(store, i + 1, lines[i]);
+    return store;
+}
+
+Result<LoadedStore> ReadPlainFile(const QString &path)
+{
+    const auto lines = DataFileText::ReadLines(path);
+    if (!lines)
+        return lines.error();
+    return LoadPlainLines(lines.value());
+}
+
+Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &key)
+{
+    const PassEncrypt &cipher = PassEncrypt::Standard();
+    LoadedStore store;
+    const qsizetype first = firstRecordLine(lines);
+    if (first < 0) {
+        const auto holds = HoldsRecords(lines);
+        if (!holds)
+            return holds.error();
+        store.firstRun = true;
+        return store;
+    }
+    if (key.isEmpty())
+        return Error{ErrorKind::EmptyKey, QStringLiteral("The master password is empty.")};
+
+    const QString eSum = lines.front();
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        if (isBlank(lines[i]))
+            continue;
+        const auto line = cipher.DecryptText(lines[i], key);
+        if (!line)
+            return line.error();
+        if (!store.digestChecked && !CheckSum::CheckMD5(line.value(), eSum, store.digestChecked))
+            return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
+        addEntry(store, i + 1, line.value());
+    }
+    return store;
+}
+
+Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key)
+{
+    if (!QFileInfo::exists(path)) {
+        LoadedStore store;
+        store.firstRun = true;
+        return store;
+    }
+    const auto lines = DataFileText::ReadLines(path);
+    if (!lines)
+        return lines.error();
+    return LoadEncryptedLines(lines.value(), key);
+}
+
+Result<bool> HoldsRecords(const QStringList &lines)
+{
+    if (firstRecordLine(lines) >= 0)
+        return true;
+    if (!lines.isEmpty() && !CheckSum::IsWellFormed(lines.front()))
+        return notADataFile();
+    return false;
+}
+
+} // namespace DataReader

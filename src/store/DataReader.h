@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Result.h"
+#include "store/LoadedStore.h"
+
+#include <QString>
+#include <QStringList>
+
+// The one reader of both data files. It builds the entries and a report of the
+// lines it could not load; it never touches a window.
+namespace DataReader {
+
+// Plain data file: every line is a record line.
+LoadedStore LoadPlainLines(const QStringList &lines);
+Result<LoadedStore> ReadPlainFile(const QString &path);
+
+// Encrypted data file: line 1 is the check digest, each later line an
+// enciphered stored line. The first record line must match the check digest,
+// or the result is a WrongPassword error and nothing is loaded.
+Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &key);
+Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key);
+
+// Whether the encrypted data file's lines hold any record line a master
+// password could be checked against. A header-only file whose header is not a
+// check digest is no data file at all.
+Result<bool> HoldsRecords(const QStringList &lines);
+
+} // namespace DataReader

@@ -1,0 +1,97 @@
+#include "store/EncryptedWriter.h"
+
+#include "crypto/PassEncrypt.h"
+#include "store/CheckSum.h"
+#include "store/StoredLine.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace EncryptedWriter {
+
+namespace {
+
+constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+Error writeError(const QString &path, const QString &reason)
+{
+    return Error{ErrorKind::WriteFailed,
+                 QStringLiteral("%1 could not be written: %2.").arg(path, reason)};
+}
+
+} // namespace
+
+Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
+{
+    if (key.isEmpty())
+        return Error{ErrorKind::EmptyKey,
+                     QStringLiteral("No master password is set, so nothing can be enciphered.")};
+    const PassEncrypt &cipher = PassEncrypt::Standard();
+    QString firstLine;
+    QString body;
+    bool first = true;
+    for (const auto &item : entries) {
+        const QString stored = StoredLine::FromFields(
+                {item->Site, item->UserName, item->PassWord, item->URL});
+        if (stored.size() > StoredLine::MaxLength)
+            return Error{ErrorKind::TooLong,
+                         QStringLiteral("The entry \"%1\" takes %2 characters when stored; an "
+                                        "entry must stay under %3 characters.")
+                                 .arg(item->Site.left(60))
+                                 .arg(stored.size())
+                                 .arg(StoredLine::MaxLength + 1)};
+        const auto enciphered = cipher.EncryptText(stored, key);
+        if (!enciphered)
+            return enciphered.error();
+        if (first) {
+            firstLine = stored;
+            body.reserve(qsizetype(entries.Count()) * (stored.size() + 2));
+            first = false;
+        }
+        body += QStringLiteral("\r\n");
+        body += enciphered.value();
+    }
+    const auto digest = CheckSum::GetCheckSum(firstLine);
+    if (!digest)
+        return digest.error();
+    return (digest.value() + body).toLatin1();
+}
+
+Status WriteAtomically(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeError(path, file.errorString());
+    if (!file.setPermissions(OwnerOnly)) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return writeError(path, reason);
+    }
+    if (file.write(content) != content.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return writeError(path, reason);
+    }
+    if (!file.commit())
+        return writeError(path, file.errorString());
+    return {};
+}
+
+Result<QString> KeepBackup(const QString &path)
+{
+    QString backup = path + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(backup); ++n)
+        backup = path + QStringLiteral(".bak%1").arg(n);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return Error{ErrorKind::WriteFailed,
+                     QStringLiteral("%1 could not be copied to %2: %3.")
+                             .arg(path, backup, source.errorString())};
+    const Status written = WriteAtomically(backup, source.readAll());
+    if (!written)
+        return written.error();
+    return backup;
+}
+
+} // namespace EncryptedWriter

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "entries/PassCol.h"
+
+#include <QList>
+#include <QString>
+
+// A data file line that was not loaded, and why. Never holds a password.
+struct SkippedLine {
+    qsizetype lineNumber = 0;
+    QString reason;
+    QString site;
+};
+
+struct LoadedStore {
+    PassCol entries;
+    QList<SkippedLine> skipped;
+    bool digestChecked = false;
+    // No record line could verify a master password: missing, empty or
+    // header-only file. Such a store is opened like a first run.
+    bool firstRun = false;
+};
+
+// One message listing every line that was not loaded; empty when none was.
+QString DescribeSkipped(const QList<SkippedLine> &skipped, const QString &fileName);

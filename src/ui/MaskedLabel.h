@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+// A label that holds a secret and shows it masked until it is revealed. Its
+// caption is the secret itself; the shown text is only a mask of it.
+class MaskedLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &caption);
+    bool IsRevealed() const { return m_revealed; }
+    void SetRevealed(bool revealed);
+
+private:
+    void refresh();
+
+    QString m_caption;
+    bool m_revealed = false;
+};

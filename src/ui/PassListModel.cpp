@@ -1,0 +1,46 @@
+#include "ui/PassListModel.h"
+
+void PassListModel::Refill(const PassCol &entries)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rowByKey.clear();
+    m_rows.reserve(size_t(entries.Count()));
+    m_rowByKey.reserve(entries.Count());
+    for (const auto &item : entries) {
+        m_rowByKey.insert(PassCol::FoldKey(item->Key), int(m_rows.size()));
+        m_rows.push_back({item->Key, item->Site});
+    }
+    endResetModel();
+}
+
+int PassListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant PassListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return m_rows[size_t(index.row())].text;
+    return {};
+}
+
+QVariant PassListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("Item");
+    return {};
+}
+
+QString PassListModel::KeyAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].key : QString();
+}
+
+int PassListModel::RowOfKey(const QString &key) const
+{
+    return m_rowByKey.value(PassCol::FoldKey(key), -1);
+}

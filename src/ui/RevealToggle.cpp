@@ -1,0 +1,43 @@
+#include "ui/RevealToggle.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace RevealToggle {
+
+QIcon EyeIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 2.5));
+    QPainterPath lid;
+    lid.moveTo(3, 16);
+    lid.quadTo(16, 3, 29, 16);
+    lid.quadTo(16, 29, 3, 16);
+    p.drawPath(lid);
+    p.setBrush(QColor(60, 60, 60));
+    p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+    return QIcon(pixmap);
+}
+
+QAction *AddTo(QLineEdit *edit, const QString &objectName)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    QAction *toggle = edit->addAction(EyeIcon(), QLineEdit::TrailingPosition);
+    toggle->setObjectName(objectName);
+    toggle->setCheckable(true);
+    toggle->setToolTip(QStringLiteral("Show the password"));
+    QObject::connect(toggle, &QAction::toggled, edit, [edit, toggle](bool shown) {
+        edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        toggle->setToolTip(shown ? QStringLiteral("Hide the password")
+                                 : QStringLiteral("Show the password"));
+    });
+    return toggle;
+}
+
+} // namespace RevealToggle

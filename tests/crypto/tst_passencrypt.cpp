@@ -1,0 +1,293 @@
+#include "crypto/PassEncrypt.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+const PassEncrypt &cipher()
+{
+    return PassEncrypt::Standard();
+}
+
+QString tableText()
+{
+    QString all;
+    for (int i = 0; i < cipher().UpperBound(); ++i)
+        all += cipher().Alphabet()[i];
+    return all;
+}
+
+QString randomText(QRandomGenerator &rng, const QString &from, int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += from[rng.bounded(int(from.size()))];
+    return text;
+}
+
+// Straight from the table's rules: a search of slots 1 to U and a loop that
+// wraps by repeated addition and subtraction, on 16-bit values.
+QString referenceEncrypt(const QString &text, const QString &key)
+{
+    const PassEncrypt &c = cipher();
+    const int m = int(key.size());
+    QStringList cells;
+    for (QChar ch : text)
+        cells << QString(ch);
+    cells << QString();
+    int j = 1;
+    for (int i = 0; i < text.size(); ++i) {
+        const qint16 s = qint16(c.CharIndex(QString(key[j - 1])) + c.CharIndex(cells[i])
+                                + c.CharIndex(cells[i + 1]));
+        cells[i] = c.WrapIndex(s);
+        if (++j > m)
+            j = 1;
+    }
+    return cells.join(QString());
+}
+
+} // namespace
+
+class TestPassEncrypt : public QObject {
+    Q_OBJECT
+private slots:
+    void tableAfterBuildAndExtend();
+    void extendWithEmptyChangesNothing();
+    void rebuildDropsExtension();
+    void charIndex_data();
+    void charIndex();
+    void charIndexTakesHighestDuplicate();
+    void wrapIndex_data();
+    void wrapIndex();
+    void oneCharacterText();
+    void matchesReferenceRules();
+    void roundTrip_data();
+    void roundTrip();
+    void keepsLengthAndOutputsTableCharacters();
+    void doubledKeyGivesSameResult();
+    void outsideKeyCharacterCountsAsIndexZero();
+    void changeIsLocal();
+    void wrongKeyGivesTextOfSameLength();
+    void emptyTextAndEmptyKey();
+    void longKeyRoundTrip();
+};
+
+void TestPassEncrypt::tableAfterBuildAndExtend()
+{
+    PassEncrypt c;
+    c.BuildAlphabet();
+    QCOMPARE(c.UpperBound(), 63);
+    QCOMPARE(c.Alphabet()[63], QString());
+    QCOMPARE(c.Alphabet()[0], QString(" "));
+    QCOMPARE(c.Alphabet()[1], QString("0"));
+    QCOMPARE(c.Alphabet()[11], QString("A"));
+    QCOMPARE(c.Alphabet()[37], QString("a"));
+    QCOMPARE(c.Alphabet()[62], QString("z"));
+    c.ExtendAlphabet(PassEncrypt::Punctuation.toString());
+    QCOMPARE(c.UpperBound(), 70);
+    QCOMPARE(c.Alphabet().mid(63, 7).join(QString()), QString("&./:=?|"));
+    QCOMPARE(c.Alphabet()[70], QString());
+    QCOMPARE(tableText(), c.Alphabet().mid(0, 70).join(QString()));
+}
+
+void TestPassEncrypt::extendWithEmptyChangesNothing()
+{
+    PassEncrypt c;
+    c.BuildAlphabet();
+    const QStringList before = c.Alphabet();
+    c.ExtendAlphabet(QString());
+    QCOMPARE(c.Alphabet(), before);
+}
+
+void TestPassEncrypt::rebuildDropsExtension()
+{
+    PassEncrypt c;
+    c.BuildAlphabet();
+    c.ExtendAlphabet("&./");
+    c.BuildAlphabet();
+    QCOMPARE(c.UpperBound(), 63);
+    QCOMPARE(c.CharIndex(QStringLiteral("&")), 0);
+}
+
+void TestPassEncrypt::charIndex_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("value");
+    QTest::newRow("space, index 0") << " " << 0;
+    QTest::newRow("outside: at sign") << "@" << 0;
+    QTest::newRow("outside: e acute") << QString::fromUtf8("é") << 0;
+    QTest::newRow("end cell") << "" << 70;
+    QTest::newRow("digit 0") << "0" << 1;
+    QTest::newRow("Z") << "Z" << 36;
+    QTest::newRow("a") << "a" << 37;
+    QTest::newRow("bar") << "|" << 69;
+}
+
+void TestPassEncrypt::charIndex()
+{
+    QFETCH(QString, cell);
+    QFETCH(int, value);
+    QCOMPARE(cipher().CharIndex(cell), value);
+}
+
+void TestPassEncrypt::charIndexTakesHighestDuplicate()
+{
+    PassEncrypt c;
+    c.BuildAlphabet();
+    c.ExtendAlphabet(" A");
+    // The space stands at 0 and 63, "A" at 11 and 64: the highest index counts.
+    QCOMPARE(c.CharIndex(QStringLiteral(" ")), 63);
+    QCOMPARE(c.CharIndex(QStringLiteral("A")), 64);
+}
+
+void TestPassEncrypt::wrapIndex_data()
+{
+    QTest::addColumn<int>("s");
+    QTest::addColumn<int>("index");
+    for (int s : {0, 70, -70})
+        QTest::addRow("%d", s) << s << 0;
+    QTest::newRow("-1") << -1 << 69;
+    QTest::newRow("69") << 69 << 69;
+    QTest::newRow("208") << 208 << 68;
+    QTest::newRow("-139") << -139 << 1;
+}
+
+void TestPassEncrypt::wrapIndex()
+{
+    QFETCH(int, s);
+    QFETCH(int, index);
+    QCOMPARE(cipher().WrapIndex(s), cipher().Alphabet()[index]);
+}
+
+void TestPassEncrypt::oneCharacterText()
+{
+    for (QChar x : tableText())
+        for (QChar k : QStringLiteral("0aZ|")) {
+            const int expected = (cipher().CharIndex(QString(x)) + cipher().CharIndex(QString(k)))
+                    % 70;
+            QCOMPARE(cipher().EncryptText(QString(x), QString(k)).value(),
+                     cipher().Alphabet()[expected]);
+        }
+}
+
+void TestPassEncrypt::matchesReferenceRules()
+{
+    QRandomGenerator rng(7);
+    const QString from = tableText() + QString::fromUtf8("@-_é€中");
+    for (int round = 0; round < 300; ++round) {
+        const QString text = randomText(rng, from, rng.bounded(0, 120));
+        const QString key = randomText(rng, from, rng.bounded(1, 20));
+        QCOMPARE(cipher().EncryptText(text, key).value(), referenceEncrypt(text, key));
+    }
+}
+
+void TestPassEncrypt::roundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("shorter than key") << "abc" << "longerkey";
+    QTest::newRow("as long as key") << "abcd" << "wxyz";
+    QTest::newRow("multiple of key") << "abcdefghi" << "xyz";
+    QTest::newRow("longer than key") << "a|b|c|https://x.example/?q=1&r=2" << "k3y";
+    QTest::newRow("index 0 and spaces at ends") << "  a b  " << "key";
+    QTest::newRow("only bars") << "|||" << "key";
+    QTest::newRow("key with outside characters") << "Secret Site|me|pw|url" << QString::fromUtf8("é@-中");
+    QTest::newRow("one character key") << "abcdef" << "Q";
+}
+
+void TestPassEncrypt::roundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    const QString enciphered = cipher().EncryptText(text, key).value();
+    QCOMPARE(cipher().DecryptText(enciphered, key).value(), text);
+}
+
+void TestPassEncrypt::keepsLengthAndOutputsTableCharacters()
+{
+    QRandomGenerator rng(11);
+    const QString table = tableText();
+    for (int round = 0; round < 200; ++round) {
+        const QString text = randomText(rng, table, rng.bounded(1, 200));
+        const QString key = randomText(rng, table, rng.bounded(1, 40));
+        const QString enciphered = cipher().EncryptText(text, key).value();
+        QCOMPARE(enciphered.size(), text.size());
+        QVERIFY(cipher().Carries(enciphered));
+        QVERIFY(!enciphered.contains(u'\r') && !enciphered.contains(u'\n'));
+        QCOMPARE(cipher().DecryptText(enciphered, key).value(), text);
+    }
+}
+
+void TestPassEncrypt::doubledKeyGivesSameResult()
+{
+    const QString text = "Bank|alice|s3cret|www.bank.example";
+    for (const QString key : {"k", "key", "a longer key"}) {
+        QCOMPARE(cipher().EncryptText(text, key + key).value(), cipher().EncryptText(text, key).value());
+        QCOMPARE(cipher().DecryptText(text, key + key).value(), cipher().DecryptText(text, key).value());
+    }
+}
+
+void TestPassEncrypt::outsideKeyCharacterCountsAsIndexZero()
+{
+    const QString text = "Bank|alice|s3cret|www.bank.example";
+    QCOMPARE(cipher().EncryptText(text, QString::fromUtf8("ab€d")).value(),
+             cipher().EncryptText(text, "ab d").value());
+}
+
+void TestPassEncrypt::changeIsLocal()
+{
+    const QString text = "abcdefghij";
+    const QString base = cipher().EncryptText(text, "key").value();
+    for (int i = 0; i < text.size(); ++i) {
+        QString changed = text;
+        changed[i] = u'Z';
+        const QString other = cipher().EncryptText(changed, "key").value();
+        for (int p = 0; p < text.size(); ++p) {
+            const bool mayDiffer = p == i || p == i - 1;
+            if (!mayDiffer)
+                QCOMPARE(other[p], base[p]);
+        }
+        QVERIFY(other[i] != base[i]);
+    }
+}
+
+void TestPassEncrypt::wrongKeyGivesTextOfSameLength()
+{
+    const QString enciphered = cipher().EncryptText("a|b|c|d", "right").value();
+    const auto wrong = cipher().DecryptText(enciphered, "wrong");
+    QVERIFY(wrong.ok());
+    QCOMPARE(wrong.value().size(), 7);
+    QVERIFY(wrong.value() != "a|b|c|d");
+}
+
+void TestPassEncrypt::emptyTextAndEmptyKey()
+{
+    QCOMPARE(cipher().EncryptText(QString(), "key").value(), QString());
+    QCOMPARE(cipher().DecryptText(QString(), QString()).value(), QString());
+    const auto enc = cipher().EncryptText("abc", QString());
+    const auto dec = cipher().DecryptText("abc", QString());
+    QVERIFY(!enc.ok());
+    QVERIFY(!dec.ok());
+    QCOMPARE(enc.error().kind, ErrorKind::EmptyKey);
+    QCOMPARE(dec.error().kind, ErrorKind::EmptyKey);
+    PassEncrypt unbuilt;
+    QVERIFY(!unbuilt.EncryptText("abc", "key").ok());
+}
+
+void TestPassEncrypt::longKeyRoundTrip()
+{
+    QRandomGenerator rng(3);
+    const QString table = tableText();
+    const QString key = randomText(rng, table, 40000);
+    const QString text = randomText(rng, table, 50000);
+    const QString enciphered = cipher().EncryptText(text, key).value();
+    QCOMPARE(cipher().DecryptText(enciphered, key).value(), text);
+    // Below the 16-bit limit a long key behaves as the reference rules say.
+    const QString key30k = key.left(30000);
+    const QString shortText = text.left(300);
+    QCOMPARE(cipher().EncryptText(shortText, key30k).value(), referenceEncrypt(shortText, key30k));
+}
+
+QTEST_APPLESS_MAIN(TestPassEncrypt)
+#include "tst_passencrypt.moc"

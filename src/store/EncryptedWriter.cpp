@@ -68,7 +68,10 @@ Status WriteAtomically(const QString &path, const QByteArray &content)
         file.cancelWriting();
         return writeError(path, reason);
     }
-    if (file.write(content) != content.size()) {
+    // Flushed here, not left to commit(): a short write while flushing the
+    // buffer at commit goes unreported, and a truncated file would replace
+    // the old one.
+    if (file.write(content) != content.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return writeError(path, reason);

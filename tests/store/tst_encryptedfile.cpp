@@ -62,6 +62,7 @@ private slots:
     void stateMovesToEncryptedModeOnlyOnSuccess();
     void modeIsOwnerOnly();
     void readOnlyFolderFailsCleanly();
+    void fullDiskFailsCleanly_data();
     void fullDiskFailsCleanly();
     void skippedLinesBackedUpBeforeFirstWrite();
 
@@ -303,16 +304,26 @@ void TestEncryptedFile::readOnlyFolderFailsCleanly()
     QVERIFY(!state.IsEncrypted);
 }
 
+void TestEncryptedFile::fullDiskFailsCleanly_data()
+{
+    // Small contents stay in the write buffer until it is flushed; large ones
+    // go straight to the file. Both must fail, not leave a truncated file.
+    QTest::addColumn<int>("entries");
+    QTest::newRow("buffered") << 60;
+    QTest::newRow("direct") << 2000;
+}
+
 void TestEncryptedFile::fullDiskFailsCleanly()
 {
+    QFETCH(int, entries);
     QTemporaryDir dir;
     SharedState state(dir.path());
     QVERIFY(state.WriteEncryptedFile(sample(1), Key).ok());
     const QByteArray before = readBytes(state.EncryptedDataFile());
     Status written;
     {
-        FileSizeLimit limit(4096);
-        written = state.WriteEncryptedFile(sample(2000), Key);
+        FileSizeLimit limit(1024);
+        written = state.WriteEncryptedFile(sample(entries), Key);
     }
     QVERIFY(!written.ok());
     QCOMPARE(written.error().kind, ErrorKind::WriteFailed);

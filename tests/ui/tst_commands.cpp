@@ -1,0 +1,405 @@
+#include "ui/GuiFixture.h"
+#include "ui/MaskedLabel.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QTreeView>
+
+namespace {
+
+const QString Key = "key";
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void addAndEditStates();
+    void addThenCancelChangesNothing();
+    void saveButtonFollowsSite();
+    void addSavesAtEndSelectedAndDisplayed();
+    void editSaveUnchangedMovesToEnd();
+    void renameReplacesOldEntry();
+    void caseOnlyRenameOfOwnSite();
+    void duplicateSiteRefused_data();
+    void duplicateSiteRefused();
+    void overlongEntryRefused();
+    void everyCharacterTypedIsStored();
+    void deleteAnswers_data();
+    void deleteAnswers();
+    void deleteShowsFirstRemaining();
+    void deleteLastEntryThenRestart();
+    void failedWriteUndone_data();
+    void failedWriteUndone();
+    void plainModeSaveWaitsForMasterPassword();
+    void plainModeDeleteWaitsForMasterPassword();
+    void closeEndsProgramKeepingLastSave();
+
+private:
+    std::unique_ptr<GuiFixture> f;
+    QLineEdit *box(const char *name) { return f->mainChild<QLineEdit>(name); }
+    QString caption(const char *name)
+    {
+        if (QString(name) == "Pwd")
+            return f->mainChild<MaskedLabel>("Pwd")->Caption();
+        return f->mainChild<QLabel>(name)->text();
+    }
+    void selectSite(const QString &site)
+    {
+        auto *list = f->mainChild<QTreeView>("PassList");
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 0).data().toString() == site) {
+                const QRect rect = list->visualRect(list->model()->index(r, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+            }
+    }
+    void fill(const QString &site, const QString &user, const QString &pwd, const QString &url)
+    {
+        box("eSite")->setText(site);
+        box("eUserName")->setText(user);
+        box("ePwd")->setText(pwd);
+        box("eURL")->setText(url);
+    }
+    QStringList listSites()
+    {
+        auto *model = f->mainChild<QTreeView>("PassList")->model();
+        QStringList sites;
+        for (int r = 0; r < model->rowCount(); ++r)
+            sites << model->index(r, 0).data().toString();
+        return sites;
+    }
+    // The file holds exactly what memory holds, field for field.
+    void verifyDiskMatchesMemory()
+    {
+        const auto loaded = DataReader::ReadEncryptedFile(f->dataFile(), f->state().MasterPwd);
+        QVERIFY(loaded.ok());
+        const PassCol &disk = loaded.value().entries;
+        const PassCol &memory = f->state().PassData;
+        QCOMPARE(disk.Count(), memory.Count());
+        for (qsizetype i = 1; i <= memory.Count(); ++i)
+            QCOMPARE(disk.Item(i).value()->RawData(), memory.Item(i).value()->RawData());
+        QCOMPARE(listSites(), f->sitesInMemory());
+    }
+};
+
+void TestCommands::init()
+{
+    f = std::make_unique<GuiFixture>();
+    f->writeStore({"Alpha|ann|pa|alpha.example", "Beta|ben|pb|beta.example",
+                   "Gamma|gil|pg|gamma.example"},
+                  Key);
+    f->start();
+    f->typePassword(Key, false);
+    f->pressStart();
+    QVERIFY(f->main().isVisible());
+}
+
+void TestCommands::cleanup()
+{
+    f.reset();
+}
+
+void TestCommands::addAndEditStates()
+{
+    f->click("Edit");
+    QVERIFY(f->mainChild("Frame2")->isVisible());
+    QVERIFY(!f->mainChild("Frame1")->isVisible());
+    QCOMPARE(f->main().EditKey(), QString("Alpha"));
+    QCOMPARE(box("eSite")->text(), QString("Alpha"));
+    QCOMPARE(box("eUserName")->text(), QString("ann"));
+    QCOMPARE(box("ePwd")->text(), QString("pa"));
+    QCOMPARE(box("eURL")->text(), QString("alpha.example"));
+    QVERIFY(f->mainChild<QPushButton>("Save")->isEnabled());
+
+    f->click("Add"); // turns the edit into an addition
+    QVERIFY(f->main().EditKey().isEmpty());
+    for (const char *name : {"eSite", "eUserName", "ePwd", "eURL"})
+        QVERIFY(box(name)->text().isEmpty());
+    QVERIFY(!f->mainChild<QPushButton>("Save")->isEnabled());
+
+    f->click("CancelSave");
+    QVERIFY(f->mainChild("Frame1")->isVisible());
+    QVERIFY(!f->mainChild("Frame2")->isVisible());
+}
+
+void TestCommands::addThenCancelChangesNothing()
+{
+    const QByteArray before = readBytes(f->dataFile());
+    f->click("Add");
+    fill("New", "u", "p", "x");
+    f->click("CancelSave");
+    QCOMPARE(readBytes(f->dataFile()), before);
+    QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Beta", "Gamma"}));
+    QCOMPARE(caption("Site"), QString("Alpha"));
+    QCOMPARE(box("eSite")->text(), QString("New"));
+}
+
+void TestCommands::saveButtonFollowsSite()
+{
+    f->click("Edit");
+    auto *save = f->mainChild<QPushButton>("Save");
+    box("eSite")->clear();
+    QVERIFY(!save->isEnabled());
+    QTest::keyClick(box("eSite"), Qt::Key_X);
+    QVERIFY(save->isEnabled());
+    QTest::keyClick(box("eSite"), Qt::Key_Backspace);
+    QVERIFY(!save->isEnabled());
+}
+
+void TestCommands::addSavesAtEndSelectedAndDisplayed()
+{
+    f->click("Add");
+    fill("Delta", "dan", "pd", "delta.example");
+    f->click("Save");
+    QVERIFY(f->mainChild("Frame1")->isVisible());
+    QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Beta", "Gamma", "Delta"}));
+    QCOMPARE(f->mainChild<QTreeView>("PassList")->currentIndex().row(), 3);
+    QCOMPARE(caption("Site"), QString("Delta"));
+    QCOMPARE(caption("Pwd"), QString("pd"));
+    verifyDiskMatchesMemory();
+}
+
+void TestCommands::editSaveUnchangedMovesToEnd()
+{
+    const QByteArray before = readBytes(f->dataFile());
+    f->click("Edit");
+    f->click("Save");
+    QCOMPARE(f->sitesInMemory(), QStringList({"Beta", "Gamma", "Alpha"}));
+    QVERIFY(readBytes(f->dataFile()) != before);
+    QCOMPARE(caption("Site"), QString("Alpha"));
+    verifyDiskMatchesMemory();
+}
+
+void TestCommands::renameReplacesOldEntry()
+{
+    selectSite("Beta");
+    f->click("Edit");
+    box("eSite")->setText("Bravo");
+    f->click("Save");
+    QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Gamma", "Bravo"}));
+    QCOMPARE(caption("UserName"), QString("ben"));
+    verifyDiskMatchesMemory();
+}
+
+void TestCommands::caseOnlyRenameOfOwnSite()
+{
+    f->click("Edit");
+    box("eSite")->setText("ALPHA");
+    f->click("Save");
+    QVERIFY(f->platform.questions.isEmpty());
+    QCOMPARE(f->sitesInMemory(), QStringList({"Beta", "Gamma", "ALPHA"}));
+    verifyDiskMatchesMemory();
+}
+
+void TestCommands::duplicateSiteRefused_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("adding") << false;
+    QTest::newRow("editing") << true;
+}
+
+void TestCommands::duplicateSiteRefused()
+{
+    QFETCH(bool, editing);
+    const QByteArray before = readBytes(f->dataFile());
+    f->click(editing ? "Edit" : "Add");
+    fill("gamma", "someone", "pw", "u");
+    f->click("Save");
+    QCOMPARE(f->platform.questions.size(), 1);
+    QVERIFY(f->platform.questions[0].prompt.contains("gamma"));
+    QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Beta", "Gamma"}));
+    QCOMPARE(readBytes(f->dataFile()), before);
+    QVERIFY(f->mainChild("Frame2")->isVisible());
+    QCOMPARE(box("eUserName")->text(), QString("someone"));
+    QCOMPARE(f->main().EditKey(), editing ? QString("Alpha") : QString());
+}
+
+void TestCommands::overlongEntryRefused()
+{
+    const QByteArray before = readBytes(f->dataFile());
+    f->click("Add");
+    fill("Long", "u", QString(4100, u'x'), "");
+    f->click("Save");
+    QCOMPARE(f->platform.questions.size(), 1);
+    QVERIFY(f->platform.questions[0].prompt.contains("4096"));
+    QCOMPARE(readBytes(f->dataFile()), before);
+    QVERIFY(f->mainChild("Frame2")->isVisible());
+}
+
+void TestCommands::everyCharacterTypedIsStored()
+{
+    const QString site = QString::fromUtf8("Café|中 ");
+    const QString user = QString::fromUtf8(" me@x.org_-!#% ");
+    const QString pwd = QString::fromUtf8("ß€😀|");
+    f->click("Add");
+    fill(site, user, pwd, "");
+    f->click("Save");
+    verifyDiskMatchesMemory();
+    const auto loaded = DataReader::ReadEncryptedFile(f->dataFile(), Key);
+    const auto item = loaded.value().entries.Item(site);
+    QVERIFY(item.ok());
+    QCOMPARE(item.value()->UserName, user);
+    QCOMPARE(item.value()->PassWord, pwd);
+    QCOMPARE(item.value()->URL, QString());
+}
+
+void TestCommands::deleteAnswers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("yes") << int(PlatformServices::IDYES) << true;
+    QTest::newRow("no") << int(PlatformServices::IDNO) << false;
+    QTest::newRow("cancel or closed") << int(PlatformServices::IDCANCEL) << false;
+}
+
+void TestCommands::deleteAnswers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    const QByteArray before = readBytes(f->dataFile());
+    selectSite("Beta");
+    f->platform.answers = {answer};
+    f->click("Delete");
+    QCOMPARE(f->platform.questions.size(), 1);
+    QCOMPARE(f->platform.questions[0].prompt, QString("Are you sure you wish to delete 'Beta'?"));
+    QCOMPARE(f->platform.questions[0].title, QString("Confirm Delete!"));
+    QCOMPARE(f->platform.questions[0].flags, 3);
+    if (deleted) {
+        QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Gamma"}));
+        verifyDiskMatchesMemory();
+    } else {
+        QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(readBytes(f->dataFile()), before);
+        QCOMPARE(caption("Site"), QString("Beta"));
+    }
+}
+
+void TestCommands::deleteShowsFirstRemaining()
+{
+    selectSite("Alpha");
+    f->platform.defaultAnswer = PlatformServices::IDYES;
+    f->click("Delete");
+    QCOMPARE(caption("Site"), QString("Beta"));
+    QCOMPARE(f->mainChild<QTreeView>("PassList")->currentIndex().row(), 0);
+    QVERIFY(f->mainChild<QPushButton>("Edit")->isEnabled());
+}
+
+void TestCommands::deleteLastEntryThenRestart()
+{
+    f->platform.defaultAnswer = PlatformServices::IDYES;
+    for (int i = 0; i < 3; ++i)
+        f->click("Delete");
+    QCOMPARE(f->state().PassData.Count(), 0);
+    QCOMPARE(readBytes(f->dataFile()), QByteArray("D41D8CD908204B10"));
+    QVERIFY(caption("Site").isEmpty());
+    QVERIFY(!f->mainChild<QPushButton>("Edit")->isEnabled());
+    QVERIFY(!f->mainChild<QPushButton>("Delete")->isEnabled());
+    f->click("Delete"); // disabled: asks nothing
+    QCOMPARE(f->platform.questions.size(), 3);
+
+    f->app.reset();
+    f->start();
+    QVERIFY(f->login().AsksNewPassword());
+    f->typePassword("fresh", true);
+    f->pressStart();
+    f->click("Add");
+    fill("One", "", "", "");
+    f->click("Save");
+    QCOMPARE(f->sitesOnDisk("fresh"), QStringList{"One"});
+}
+
+void TestCommands::failedWriteUndone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("read-only folder") << "readonly";
+    QTest::newRow("full disk") << "full";
+}
+
+void TestCommands::failedWriteUndone()
+{
+    QFETCH(QString, how);
+    const QByteArray before = readBytes(f->dataFile());
+    f->click("Edit");
+    fill("Renamed", "typed user", "typed pw", QString(3000, u'u'));
+    {
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        std::unique_ptr<FileSizeLimit> limit;
+        if (how == "readonly") {
+            readOnly = std::make_unique<ReadOnlyFolder>(f->dir.path());
+            if (!readOnly->ok())
+                QSKIP("this machine cannot make a folder read-only");
+        } else {
+            limit = std::make_unique<FileSizeLimit>(1000);
+        }
+        f->click("Save");
+    }
+    QCOMPARE(f->platform.questions.size(), 1);
+    QVERIFY(f->platform.questions[0].prompt.contains("could not be"));
+    QCOMPARE(readBytes(f->dataFile()), before);
+    QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Beta", "Gamma"}));
+    QCOMPARE(listSites(), QStringList({"Alpha", "Beta", "Gamma"}));
+    QVERIFY(f->mainChild("Frame2")->isVisible());
+    QCOMPARE(box("eSite")->text(), QString("Renamed"));
+    QCOMPARE(box("ePwd")->text(), QString("typed pw"));
+    QCOMPARE(f->main().EditKey(), QString("Alpha"));
+    f->click("Save"); // the disk is back: the same edit now lands
+    QCOMPARE(f->sitesInMemory(), QStringList({"Beta", "Gamma", "Renamed"}));
+    verifyDiskMatchesMemory();
+}
+
+void TestCommands::plainModeSaveWaitsForMasterPassword()
+{
+    GuiFixture g;
+    QVERIFY(writeBytes(g.plainFile(), "Mail|bob|pw|mail.example"));
+    g.start();
+    g.click("Add");
+    g.mainChild<QLineEdit>("eSite")->setText("News");
+    g.mainChild<QLineEdit>("ePwd")->setText("typed");
+    g.click("Save");
+    QCOMPARE(g.platform.questions.size(), 1);
+    QVERIFY(g.platform.questions[0].prompt.contains("master password"));
+    QVERIFY(!QFileInfo::exists(g.dataFile()));
+    QVERIFY(g.login().isVisible());
+    QCOMPARE(g.login().StartMode(), 1);
+    QCOMPARE(g.sitesInMemory(), QStringList{"Mail"});
+    QVERIFY(g.mainChild("Frame2")->isVisible());
+    QCOMPARE(g.mainChild<QLineEdit>("ePwd")->text(), QString("typed"));
+
+    g.platform.answers = {PlatformServices::IDNO}; // keep Data.Raw.txt
+    g.typePassword("secret", true);
+    g.pressStart();
+    QCOMPARE(g.sitesOnDisk("secret"), QStringList{"Mail"});
+    g.click("Save");
+    QCOMPARE(g.sitesOnDisk("secret"), QStringList({"Mail", "News"}));
+    QCOMPARE(readBytes(g.plainFile()), QByteArray("Mail|bob|pw|mail.example"));
+}
+
+void TestCommands::plainModeDeleteWaitsForMasterPassword()
+{
+    GuiFixture g;
+    QVERIFY(writeBytes(g.plainFile(), "Mail|bob|pw|mail.example"));
+    g.start();
+    g.platform.defaultAnswer = PlatformServices::IDYES;
+    g.click("Delete");
+    QCOMPARE(g.sitesInMemory(), QStringList{"Mail"});
+    QVERIFY(!QFileInfo::exists(g.dataFile()));
+    QVERIFY(g.login().isVisible());
+}
+
+void TestCommands::closeEndsProgramKeepingLastSave()
+{
+    f->click("Add");
+    fill("Delta", "", "", "");
+    f->click("Save");
+    const QByteArray saved = readBytes(f->dataFile());
+    f->click("Edit");
+    fill("Unsaved", "", "", "");
+    f->click("Close");
+    QVERIFY(f->platform.ended);
+    QCOMPARE(readBytes(f->dataFile()), saved);
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"

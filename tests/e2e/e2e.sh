@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Starts the real vaultrine under Xvfb and drives it with real keystrokes:
+# a first run that sets a master password and saves an entry typed with
+# "@", "-" and "é"; a start that unlocks that store; a wrong password; and a
+# click on an address that must reach the desktop's browser.
+set -euo pipefail
+
+VAULTRINE="$1"
+STOREDUMP="$2"
+WORK="$(mktemp -d)"
+XVFB_PID=""
+APP_PID=""
+cleanup() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A display of our own, on the first free number.
+for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    break
+done
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
+DIR="$WORK/program"
+mkdir "$DIR"
+cp "$VAULTRINE" "$DIR/vaultrine"
+
+start_app() {
+    (cd "$DIR" && exec ./vaultrine) >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+}
+
+# wait_window TITLE: prints the id of the visible window with that exact title.
+wait_window() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "window '$1' did not appear"
+}
+
+focus() { xdotool windowfocus --sync "$1"; sleep 0.2; }
+keys() { xdotool key --delay 60 "$@"; }
+typed() { xdotool type --delay 40 "$1"; }
+
+wait_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$APP_PID" 2>/dev/null || { wait "$APP_PID" || true; APP_PID=""; return 0; }
+        sleep 0.1
+    done
+    fail "vaultrine did not end"
+}
+
+dump() { printf '%s\n' "$1" | "$STOREDUMP" "$DIR/Data.txt"; }
+
+echo "-- first run: a new master password, typed twice, and one entry"
+start_app
+LOGIN=$(wait_window Password)
+focus "$LOGIN"
+typed "horse battery"
+keys Tab
+typed "horse battery"
+keys alt+s
+MAIN=$(wait_window Vaultrine)
+focus "$MAIN"
+keys alt+a
+sleep 0.3
+typed "Café-Shop"
+keys Tab
+typed "me@example.org"
+keys Tab
+typed "p-@ss é"
+keys Tab
+typed "shop.example/a-b"
+keys Tab space            # Save follows the address in tab order
+sleep 0.5
+[ -f "$DIR/Data.txt" ] || fail "Save wrote no Data.txt"
+[ "$(stat -c %a "$DIR/Data.txt")" = 600 ] || fail "Data.txt is not owner-only"
+keys alt+s                # Clo&se: Save is hidden again
+wait_exit
+expected=$'Café-Shop\nme@example.org\np-@ss é\nshop.example/a-b'
+[ "$(dump 'horse battery')" = "$expected" ] || fail "stored entry differs: $(dump 'horse battery')"
+
+echo "-- unlock the store with the right password"
+start_app
+LOGIN=$(wait_window Password)
+focus "$LOGIN"
+typed "horse battery"
+keys Return               # Enter presses nothing
+sleep 0.3
+xdotool search --onlyvisible --name '^Vaultrine$' >/dev/null 2>&1 && fail "Enter pressed Start"
+keys alt+s
+MAIN=$(wait_window Vaultrine)
+focus "$MAIN"
+keys alt+s
+wait_exit
+
+echo "-- a wrong password ends the program with nothing written"
+before=$(sha256sum "$DIR/Data.txt")
+start_app
+LOGIN=$(wait_window Password)
+focus "$LOGIN"
+typed "wrong"
+keys alt+s
+BOX=$(wait_window 'Decryption Error!')
+focus "$BOX"
+keys Return
+wait_exit
+[ "$(sha256sum "$DIR/Data.txt")" = "$before" ] || fail "a wrong password changed Data.txt"
+
+echo "-- a click on the address reaches the browser"
+cat >"$WORK/browser" <<SH
+#!/bin/sh
+printf '%s\n' "\$@" >>"$WORK/opened"
+SH
+chmod +x "$WORK/browser"
+printf 'Docs|me|pw|https://docs.example.org/start\r\n' >"$DIR/Data.Raw.txt"
+BROWSER="$WORK/browser" start_app
+MAIN=$(wait_window Vaultrine)
+focus "$MAIN"
+# The address label: the detail frame at (136, 8), the label at (24, 112) in it.
+xdotool mousemove --window "$MAIN" 170 125 click 1
+for _ in $(seq 100); do [ -s "$WORK/opened" ] && break; sleep 0.1; done
+grep -qx 'https://docs.example.org/start' "$WORK/opened" 2>/dev/null \
+    || fail "the browser was not handed the address"
+keys alt+s
+wait_exit
+
+echo "1 passed, 0 failed"

@@ -64,7 +64,7 @@ void PassEncrypt::rebuildLookup()
 {
     const int u = UpperBound();
     m_values.assign(CharacterCount, 0);
-    m_inTable.assign(CharacterCount, false);
+    m_inTable.assign(CharacterCount, 0);
     m_chars.clear();
     for (int i = 0; i <= u; ++i) {
         const QString &slot = m_alphabet[i];
@@ -72,7 +72,7 @@ void PassEncrypt::rebuildLookup()
             m_chars.push_back(slot.isEmpty() ? QChar() : slot.front());
         if (slot.size() != 1)
             continue;
-        m_inTable[slot.front().unicode()] = true;
+        m_inTable[slot.front().unicode()] = 1;
         // Ascending order, later matches win: the highest index counts.
         if (i >= 1)
             m_values[slot.front().unicode()] = qint16(i);

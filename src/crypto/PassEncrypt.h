@@ -51,5 +51,5 @@ private:
     QStringList m_alphabet;
     std::vector<qint16> m_values; // CharIndex of every single 16-bit character
     std::vector<QChar> m_chars;   // slot characters 0 to U - 1
-    std::vector<bool> m_inTable;  // whether a character stands in any slot
+    std::vector<quint8> m_inTable; // whether a character stands in any slot
 };

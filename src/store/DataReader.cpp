@@ -15,7 +15,7 @@ namespace {
 void addEntry(LoadedStore &store, qsizetype lineNumber, const QString &storedLine)
 {
     const RecordLine::Fields f = StoredLine::ToFields(storedLine);
-    if (StoredLine::FromFields(f).size() > StoredLine::MaxLength) {
+    if (StoredLine::Length(f) > StoredLine::MaxLength) {
         store.skipped.append({lineNumber,
                               QStringLiteral("the entry is too long to be stored (an entry must "
                                              "stay under %1 characters).")

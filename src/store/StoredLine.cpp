@@ -79,6 +79,17 @@ QString FromFields(const RecordLine::Fields &fields)
     return line;
 }
 
+qsizetype Length(const RecordLine::Fields &f)
+{
+    const qsizetype plain = f.Site.size() + f.UserName.size() + f.PassWord.size() + f.URL.size() + 3;
+    if (!NeedsExtension(f))
+        return plain;
+    qsizetype hexDigits = 0;
+    for (const QString *field : {&f.Site, &f.UserName, &f.PassWord, &f.URL})
+        hexDigits += 2 * field->toUtf8().size();
+    return plain + 1 + Marker.size() + 4 + hexDigits;
+}
+
 RecordLine::Fields ToFields(QStringView line, qsizetype *pieceCount)
 {
     qsizetype count = 0;

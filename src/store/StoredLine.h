@@ -22,6 +22,8 @@ inline constexpr qsizetype MaxLength = 4095;
 
 bool NeedsExtension(const RecordLine::Fields &fields);
 QString FromFields(const RecordLine::Fields &fields);
+// FromFields(fields).size(), without building the line.
+qsizetype Length(const RecordLine::Fields &fields);
 
 // The exact fields of a stored line. A line that is not a well-formed extended
 // line (marker, hex, and approximations all agreeing) reads by the record line

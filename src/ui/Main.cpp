@@ -331,7 +331,7 @@ void Main::onSave()
     const RecordLine::Fields fields{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text()};
     const QString stillThere = QStringLiteral("Everything you typed is still in the edit panel.");
 
-    const qsizetype storedLength = StoredLine::FromFields(fields).size();
+    const qsizetype storedLength = StoredLine::Length(fields);
     if (storedLength > StoredLine::MaxLength) {
         m_platform.Ask(QStringLiteral("This entry is too long: stored, it takes %1 characters, and "
                                       "an entry must stay under %2.\n\nShorten one of its "

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 VAULTRINE="$1"
-STOREDUMP="$2"
+STORETOOL="$2"
 WORK="$(mktemp -d)"
 XVFB_PID=""
 APP_PID=""
@@ -65,7 +65,7 @@ wait_exit() {
     fail "vaultrine did not end"
 }
 
-dump() { printf '%s\n' "$1" | "$STOREDUMP" "$DIR/Data.txt"; }
+dump() { printf '%s\n' "$1" | "$STORETOOL" dump "$DIR/Data.txt"; }
 
 echo "-- first run: a new master password, typed twice, and one entry"
 start_app

@@ -41,6 +41,7 @@ void TestStoredLine::roundTrip()
 {
     QFETCH(Fields, fields);
     const QString stored = StoredLine::FromFields(fields);
+    QCOMPARE(StoredLine::Length(fields), stored.size());
     QVERIFY(!stored.contains(u'\r') && !stored.contains(u'\n'));
     QCOMPARE(StoredLine::ToFields(stored), fields);
 }

@@ -1,0 +1,75 @@
+#include "store/DataReader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// A separate process rewrites a large store over and over, alternating two
+// contents, and is killed at a random instant. Whatever the instant, Data.txt
+// must read back as exactly one of the two, and nothing may be left beside it.
+class TestKillDuringSave : public QObject {
+    Q_OBJECT
+private slots:
+    void killedWriterLeavesOldOrNewStore();
+};
+
+namespace {
+
+constexpr int Entries = 20000;
+constexpr int Rounds = 100;
+const QByteArray Key = "kill test key";
+
+// 'A' or 'B' when every password belongs to one store, 0 otherwise.
+char whichStore(const PassCol &entries)
+{
+    if (entries.Count() != Entries)
+        return 0;
+    const QChar variant = entries.Item(1).value()->PassWord.at(3);
+    for (qsizetype i = 1; i <= entries.Count(); ++i) {
+        const QString expected = QStringLiteral("pw-%1-%2@").arg(variant).arg(i - 1);
+        if (entries.Item(i).value()->PassWord != expected)
+            return 0;
+    }
+    return char(variant.unicode());
+}
+
+} // namespace
+
+void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
+{
+    QTemporaryDir dir;
+    QRandomGenerator rng(20261213);
+    QElapsedTimer clock;
+    clock.start();
+    int seen[2] = {0, 0};
+    for (int round = 0; round < Rounds; ++round) {
+        QProcess writer;
+        writer.start(QStringLiteral(STORETOOL_PATH), {"churn", dir.path(), QString::number(Entries)});
+        QVERIFY(writer.waitForStarted());
+        writer.write(Key + "\n");
+        writer.closeWriteChannel();
+        QVERIFY2(writer.waitForReadyRead(60000), "the writer never finished its first store");
+        QTest::qSleep(rng.bounded(0, 400));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(10000));
+
+        const auto loaded = DataReader::ReadEncryptedFile(dir.filePath("Data.txt"), Key);
+        QVERIFY2(loaded.ok(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(
+                                         loaded.ok() ? QString() : loaded.error().reason)));
+        const char store = whichStore(loaded.value().entries);
+        QVERIFY2(store == 'A' || store == 'B', qPrintable(QStringLiteral("round %1").arg(round)));
+        ++seen[store - 'A'];
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"Data.txt"});
+    }
+    qInfo("%d rounds in %lld ms: %d times store A, %d times store B", Rounds, clock.elapsed(),
+          seen[0], seen[1]);
+}
+
+QTEST_GUILESS_MAIN(TestKillDuringSave)
+#include "tst_killduringsave.moc"

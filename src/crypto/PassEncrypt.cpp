@@ -77,6 +77,11 @@ void PassEncrypt::rebuildLookup()
         if (i >= 1)
             m_values[slot.front().unicode()] = qint16(i);
     }
+    m_wrapped.clear();
+    m_wrapOffset = 2 * u;
+    if (u >= 1)
+        for (int s = -2 * u; s <= 3 * u; ++s)
+            m_wrapped.push_back(charAt(s));
 }
 
 int PassEncrypt::CharIndex(QStringView cell) const
@@ -149,7 +154,7 @@ Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key
     size_t j = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const int next = i + 1 < n ? valueOf(src[i + 1]) : u;
-        dst[i] = charAt(k[j] + valueOf(src[i]) + next);
+        dst[i] = wrapped(k[j] + valueOf(src[i]) + next);
         if (++j == m)
             j = 0;
     }
@@ -174,7 +179,7 @@ Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key
     qsizetype j = (n - 1) % m;
     int next = u;
     for (qsizetype i = n - 1; i >= 0; --i) {
-        const QChar plain = charAt(valueOf(src[i]) - k[size_t(j)] - next);
+        const QChar plain = wrapped(valueOf(src[i]) - k[size_t(j)] - next);
         dst[i] = plain;
         next = valueOf(plain);
         if (--j < 0)

@@ -47,9 +47,18 @@ private:
     std::vector<int> keyValues(const QString &key) const;
     int valueOf(QChar c) const { return m_values[c.unicode()]; }
     QChar charAt(int s) const;
+    // Sums and differences of three values lie in [-2U, 3U]; outside that
+    // range (a table with repeated characters) the slow path wraps them.
+    QChar wrapped(int s) const
+    {
+        const int slot = s + m_wrapOffset;
+        return unsigned(slot) < m_wrapped.size() ? m_wrapped[size_t(slot)] : charAt(s);
+    }
 
     QStringList m_alphabet;
     std::vector<qint16> m_values; // CharIndex of every single 16-bit character
     std::vector<QChar> m_chars;   // slot characters 0 to U - 1
+    std::vector<QChar> m_wrapped; // the character for every s in [-2U, 3U]
+    int m_wrapOffset = 0;
     std::vector<quint8> m_inTable; // whether a character stands in any slot
 };

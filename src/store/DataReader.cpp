@@ -15,7 +15,10 @@ namespace {
 void addEntry(LoadedStore &store, qsizetype lineNumber, const QString &storedLine)
 {
     const RecordLine::Fields f = StoredLine::ToFields(storedLine);
-    if (StoredLine::Length(f) > StoredLine::MaxLength) {
+    // Stored, a line can grow at most sevenfold (six hex digits per character
+    // plus the marker), so short lines need no exact measure.
+    const bool mayBeTooLong = 7 * storedLine.size() + 8 > StoredLine::MaxLength;
+    if (mayBeTooLong && StoredLine::Length(f) > StoredLine::MaxLength) {
         store.skipped.append({lineNumber,
                               QStringLiteral("the entry is too long to be stored (an entry must "
                                              "stay under %1 characters).")

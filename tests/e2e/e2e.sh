@@ -78,7 +78,7 @@ keys alt+s
 MAIN=$(wait_window Vaultrine)
 focus "$MAIN"
 keys alt+a
-sleep 0.3
+sleep 0.6
 typed "Café-Shop"
 keys Tab
 typed "me@example.org"
@@ -87,8 +87,9 @@ typed "p-@ss é"
 keys Tab
 typed "shop.example/a-b"
 keys Tab space            # Save follows the address in tab order
-sleep 0.5
+for _ in $(seq 100); do [ -f "$DIR/Data.txt" ] && break; sleep 0.1; done
 [ -f "$DIR/Data.txt" ] || fail "Save wrote no Data.txt"
+sleep 0.3
 [ "$(stat -c %a "$DIR/Data.txt")" = 600 ] || fail "Data.txt is not owner-only"
 keys alt+s                # Clo&se: Save is hidden again
 wait_exit

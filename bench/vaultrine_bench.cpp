@@ -1,0 +1,223 @@
+// The benchmark suite. Each measurement of Vaultrine's own code stands next to
+// a floor measured in the same run: copying the same characters, Qt's MD5 of
+// the same bytes, reading or writing the same file bytes raw.
+#include "crypto/MD5.h"
+#include "crypto/PassEncrypt.h"
+#include "platform/RecordingPlatform.h"
+#include "startup/SharedState.h"
+#include "startup/Startup.h"
+#include "store/DataReader.h"
+#include "ui/Main.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Key = QStringLiteral("correct horse battery staple");
+
+QString cipherText(qsizetype length)
+{
+    const QString table = QStringLiteral(
+            " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz&./:=?|");
+    QString text(length, Qt::Uninitialized);
+    for (qsizetype i = 0; i < length; ++i)
+        text[i] = table[(i * 7919 + i / 13) % table.size()];
+    return text;
+}
+
+// Typical entries; every fifth has characters the cipher cannot carry.
+PassCol generatedStore(int entries)
+{
+    PassCol col;
+    for (int i = 0; i < entries; ++i) {
+        const bool special = i % 5 == 0;
+        col.Add(QStringLiteral("Site number %1").arg(i),
+                special ? QStringLiteral("user%1@example.org").arg(i) : QStringLiteral("user%1").arg(i),
+                special ? QStringLiteral("p-%1_Ab3!é").arg(i) : QStringLiteral("Pw%1xY7z").arg(i),
+                QStringLiteral("https://site%1.example.com/login").arg(i));
+    }
+    return col;
+}
+
+// A program folder holding a generated store of `entries`, made once per size.
+QString storeFolder(int entries)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    auto &dir = folders[entries];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        SharedState state(dir->path());
+        if (!state.WriteEncryptedFile(generatedStore(entries), Key).ok())
+            std::abort();
+    }
+    return dir->path();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void BM_EncryptText(benchmark::State &state)
+{
+    const QString text = cipherText(10 * 1024 * 1024);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PassEncrypt::Standard().EncryptText(text, Key));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void BM_DecryptText(benchmark::State &state)
+{
+    const QString text = cipherText(10 * 1024 * 1024);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PassEncrypt::Standard().DecryptText(text, Key));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void BM_Floor_CopyText(benchmark::State &state)
+{
+    const QString text = cipherText(10 * 1024 * 1024);
+    for (auto _ : state) {
+        QString copy(text.size(), Qt::Uninitialized);
+        std::copy(text.cbegin(), text.cend(), copy.begin());
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void BM_MD5String(benchmark::State &state)
+{
+    const QString text = cipherText(4095);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MD5::MD5String(text));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+
+void BM_Floor_QtMd5(benchmark::State &state)
+{
+    const QByteArray bytes = cipherText(4095).toLatin1();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QCryptographicHash::hash(bytes, QCryptographicHash::Md5));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_LoadStore(benchmark::State &state)
+{
+    const QString file = storeFolder(int(state.range(0))) + "/Data.txt";
+    for (auto _ : state) {
+        auto loaded = DataReader::ReadEncryptedFile(file, Key);
+        if (!loaded.ok() || loaded.value().entries.Count() != state.range(0))
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(file).size());
+}
+
+void BM_Floor_ReadRaw(benchmark::State &state)
+{
+    const QString file = storeFolder(int(state.range(0))) + "/Data.txt";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fileBytes(file));
+    state.SetBytesProcessed(state.iterations() * QFile(file).size());
+}
+
+void BM_SaveStore(benchmark::State &state)
+{
+    const PassCol col = generatedStore(int(state.range(0)));
+    QTemporaryDir dir;
+    SharedState shared(dir.path());
+    for (auto _ : state)
+        if (!shared.WriteEncryptedFile(col, Key).ok())
+            state.SkipWithError("save failed");
+    state.SetBytesProcessed(state.iterations() * QFile(shared.EncryptedDataFile()).size());
+}
+
+void BM_Floor_WriteRaw(benchmark::State &state)
+{
+    const QByteArray bytes = fileBytes(storeFolder(int(state.range(0))) + "/Data.txt");
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        QSaveFile file(dir.filePath("Data.txt")); // flushed to disk by commit, like the store
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.commit();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_UpdatePassList(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    RecordingPlatform platform(dir.path());
+    SharedState shared(dir.path());
+    shared.PassData = generatedStore(int(state.range(0)));
+    Main main(shared, platform);
+    main.show();
+    for (auto _ : state) {
+        main.UpdatePassList();
+        main.DisplaySelected();
+    }
+}
+
+// The peak resident memory of a child process that loads the store, beside
+// one that only starts: the operating system's own accounting.
+void BM_PeakMemoryOfLoad(benchmark::State &state)
+{
+    const QString file = storeFolder(int(state.range(0))) + "/Data.txt";
+    auto peakOfChild = [&](bool load) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (load) {
+                auto loaded = DataReader::ReadEncryptedFile(file, Key);
+                _exit(loaded.ok() ? 0 : 1);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        return double(usage.ru_maxrss) / 1024.0;
+    };
+    double loaded = 0, idle = 0;
+    for (auto _ : state) {
+        loaded = peakOfChild(true);
+        idle = peakOfChild(false);
+    }
+    state.counters["peak_MiB"] = loaded;
+    state.counters["floor_MiB"] = idle;
+}
+
+} // namespace
+
+BENCHMARK(BM_EncryptText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_CopyText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MD5String)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_QtMd5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_ReadRaw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_WriteRaw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdatePassList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryOfLoad)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,8 @@
 
 #include "FuzzInput.h"
 
+#include <QStringList>
+
 namespace {
 
 bool hasLoneSurrogate(const QString &s)

@@ -22,7 +22,8 @@ QString Decode(const QByteArray &bytes)
 {
     static const QByteArray Bom("\xEF\xBB\xBF");
     if (bytes.startsWith(Bom)) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
+        // Only the first mark is dropped; any further U+FEFF is text.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         return utf8.decode(QByteArrayView(bytes).sliced(Bom.size()));
     }
     if (!hasHighByte(bytes))

@@ -51,7 +51,9 @@ bool fromHex(QStringView piece, QString *field)
     if (!isUpperHex(piece))
         return false;
     const QByteArray utf8 = QByteArray::fromHex(piece.toLatin1());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A field may begin with U+FEFF; it is text here, not a byte-order mark.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     *field = decoder.decode(utf8);
     return !decoder.hasError();
 }

@@ -51,6 +51,8 @@ void TestDataFileText::decode_data()
             << QByteArray("caf\xE9 \x80") << QString::fromUtf8("café €");
     QTest::newRow("utf-8") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC") << QString::fromUtf8("café €");
     QTest::newRow("utf-8 BOM dropped") << QByteArray("\xEF\xBB\xBF" "abc") << "abc";
+    QTest::newRow("only the first BOM dropped")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QString(QChar(0xFEFF)) + "a";
     QTest::newRow("invalid utf-8 is windows-1252")
             << QByteArray("\xC3\x28") << QString::fromUtf8("Ã(");
     QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString::fromLatin1("a\0b", 3);

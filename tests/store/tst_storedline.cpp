@@ -34,6 +34,7 @@ void TestStoredLine::roundTrip_data()
     QTest::newRow("spaces at ends") << Fields{" site ", "  u", "p  ", " "};
     QTest::newRow("empty fields with one special") << Fields{"", "", "@", ""};
     QTest::newRow("all empty") << Fields{"", "", "", ""};
+    QTest::newRow("field starting with U+FEFF") << Fields{"s", "", QString(QChar(0xFEFF)), ""};
     QTest::newRow("looks like a marker") << Fields{"a|=X1|", "b", "c", "d"};
 }
 

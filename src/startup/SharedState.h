@@ -30,9 +30,6 @@ public:
     // the old file stays as it was.
     Status WriteEncryptedFile(const PassCol &entries, const QString &key);
 
-    // Rewrites the current collection under the current master password.
-    Status WriteEncryptedFile() { return WriteEncryptedFile(PassData, MasterPwd); }
-
 private:
     QString m_programDir;
 };

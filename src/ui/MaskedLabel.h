@@ -12,7 +12,6 @@ public:
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
-    bool IsRevealed() const { return m_revealed; }
     void SetRevealed(bool revealed);
 
 private:

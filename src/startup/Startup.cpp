@@ -44,6 +44,7 @@ void Startup::runPlain()
     if (!loaded)
         return fail(loaded.error().reason);
     m_state.PassData = std::move(loaded.value().entries);
+    m_plainLinesSkipped = loaded.value().skipped.size();
     m_main->show();
     showLoaded(loaded.value(), QStringLiteral("Data.Raw.txt"));
 }
@@ -139,9 +140,14 @@ void Startup::offerToDeletePlainFile()
     const QString plain = m_state.PlainDataFile();
     if (!QFileInfo::exists(plain))
         return;
+    QString prompt = QStringLiteral("Your entries are now in the encrypted store.\n\nData.Raw.txt "
+                                    "still holds every password in clear.");
+    if (m_plainLinesSkipped > 0)
+        prompt += QStringLiteral(" It also holds %1 line(s) that could not be loaded and are not "
+                                 "in the encrypted store; deleting it loses them.")
+                          .arg(m_plainLinesSkipped);
     const int answer = m_platform.Ask(
-            QStringLiteral("Your entries are now in the encrypted store.\n\nData.Raw.txt still "
-                           "holds every password in clear. Delete it now?"),
+            prompt + QStringLiteral(" Delete it now?"),
             PlatformServices::MB_YESNO | PlatformServices::MB_ICONQUESTION, AppTitle);
     if (answer == PlatformServices::IDYES) {
         QFile file(plain);

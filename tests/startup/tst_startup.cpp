@@ -347,6 +347,13 @@ void TestStartup::skippedLinesReportedOnce()
     QVERIFY(report.contains("Line 2"));
     QVERIFY(!report.contains("secret"));
     QCOMPARE(f.sitesInMemory(), QStringList({"Bank", "Mail"}));
+
+    // Deleting the plain file would lose the line that was not loaded: said so.
+    f.platform.answers = {PlatformServices::IDNO};
+    f.click("Create");
+    f.typePassword("secret", true);
+    f.pressStart();
+    QVERIFY(f.platform.questions[1].prompt.contains("1 line(s) that could not be loaded"));
 }
 
 void TestStartup::onlyOneDialog()

@@ -4,15 +4,35 @@
 #include "store/CheckSum.h"
 #include "store/StoredLine.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace EncryptedWriter {
 
 namespace {
 
 constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A save killed between naming its temporary file and renaming it over the
+// target leaves "<name>.XXXXXX" behind; the next save clears such leftovers.
+void removeInterruptedSaves(const QString &path)
+{
+    const QFileInfo target(path);
+    QDir dir = target.absoluteDir();
+    const QString prefix = target.fileName() + u'.';
+    for (const QString &name : dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
+        const QStringView suffix = QStringView(name).sliced(prefix.size());
+        const bool temporary = !suffix.startsWith(u"bak")
+                && std::all_of(suffix.begin(), suffix.end(),
+                               [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
+        if (temporary)
+            dir.remove(name);
+    }
+}
 
 Error writeError(const QString &path, const QString &reason)
 {
@@ -78,6 +98,7 @@ Status WriteAtomically(const QString &path, const QByteArray &content)
     }
     if (!file.commit())
         return writeError(path, file.errorString());
+    removeInterruptedSaves(path);
     return {};
 }
 

@@ -16,7 +16,8 @@ namespace EncryptedWriter {
 Result<QByteArray> BuildFile(const PassCol &entries, const QString &key);
 
 // Writes through a temporary file beside path, flushed to disk and renamed over
-// it, readable and writable by the owner only.
+// it, readable and writable by the owner only. Afterwards it removes what an
+// interrupted earlier save left beside path.
 Status WriteAtomically(const QString &path, const QByteArray &content);
 
 // Copies path to the first free name of path.bak, path.bak2, ... (owner only).

@@ -65,6 +65,7 @@ private slots:
     void fullDiskFailsCleanly_data();
     void fullDiskFailsCleanly();
     void skippedLinesBackedUpBeforeFirstWrite();
+    void leftoversOfInterruptedSavesRemoved();
 
 private:
     QTemporaryDir m_dir;
@@ -352,6 +353,21 @@ void TestEncryptedFile::skippedLinesBackedUpBeforeFirstWrite()
     QVERIFY(!state.BackupBeforeWrite);
     QVERIFY(state.WriteEncryptedFile(loaded.value().entries, Key).ok());
     QVERIFY(!QFileInfo::exists(state.EncryptedDataFile() + ".bak2"));
+}
+
+
+void TestEncryptedFile::leftoversOfInterruptedSavesRemoved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.txt");
+    for (const char *name : {"Data.txt.a1B2c3", "Data.txt.bak", "Data.txt.bak100", "Data.txt.abc",
+                             "Data.txt.ab-cd1", "Other.txt.a1B2c3"})
+        QVERIFY(writeBytes(dir.filePath(name), "x"));
+    QVERIFY(EncryptedWriter::WriteAtomically(path, "content").ok());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, QStringList({"Data.txt", "Data.txt.ab-cd1", "Data.txt.abc", "Data.txt.bak",
+                                "Data.txt.bak100", "Other.txt.a1B2c3"}));
 }
 
 QTEST_GUILESS_MAIN(TestEncryptedFile)

@@ -1,3 +1,4 @@
+#include "startup/SharedState.h"
 #include "store/DataReader.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 
 // A separate process rewrites a large store over and over, alternating two
 // contents, and is killed at a random instant. Whatever the instant, Data.txt
-// must read back as exactly one of the two, and nothing may be left beside it.
+// must read back as exactly one of the two. A kill between naming the
+// temporary file and renaming it may leave that one file beside Data.txt; the
+// next save removes it, so leftovers never pile up.
 class TestKillDuringSave : public QObject {
     Q_OBJECT
 private slots:
@@ -38,6 +41,11 @@ char whichStore(const PassCol &entries)
     return char(variant.unicode());
 }
 
+bool isTemporary(const QString &name)
+{
+    return name.size() == 15 && name.startsWith("Data.txt.");
+}
+
 } // namespace
 
 void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
@@ -47,6 +55,7 @@ void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
     QElapsedTimer clock;
     clock.start();
     int seen[2] = {0, 0};
+    int leftovers = 0;
     for (int round = 0; round < Rounds; ++round) {
         QProcess writer;
         writer.start(QStringLiteral(STORETOOL_PATH), {"churn", dir.path(), QString::number(Entries)});
@@ -64,11 +73,23 @@ void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
         const char store = whichStore(loaded.value().entries);
         QVERIFY2(store == 'A' || store == 'B', qPrintable(QStringLiteral("round %1").arg(round)));
         ++seen[store - 'A'];
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList{"Data.txt"});
+        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
+                                                            | QDir::Hidden);
+        QVERIFY2(left.size() == 1 || (left.size() == 2 && isTemporary(left[1])),
+                 qPrintable(left.join(u' ')));
+        leftovers += left.size() - 1;
     }
-    qInfo("%d rounds in %lld ms: %d times store A, %d times store B", Rounds, clock.elapsed(),
-          seen[0], seen[1]);
+    SharedState state(dir.path());
+    QVERIFY(state.WriteEncryptedFile(DataReader::ReadEncryptedFile(dir.filePath("Data.txt"), Key)
+                                             .value()
+                                             .entries,
+                                     Key)
+                    .ok());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Data.txt"});
+    qInfo("%d rounds in %lld ms: %d times store A, %d times store B, %d interrupted temporary "
+          "files (each removed by the next save)",
+          Rounds, clock.elapsed(), seen[0], seen[1], leftovers);
 }
 
 QTEST_GUILESS_MAIN(TestKillDuringSave)

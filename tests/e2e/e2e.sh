@@ -17,12 +17,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$WORK/app.log" ] && sed 's/^/  vaultrine: /' "$WORK/app.log" >&2
+    exit 1
+}
 
-# A display of our own, on the first free number.
+# A display of our own, on the first free number. -noreset: by default the
+# server resets when its last client leaves, and a program started during the
+# reset cannot connect.
 for n in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
     break
@@ -54,8 +60,10 @@ wait_window() {
 }
 
 focus() { xdotool windowfocus --sync "$1"; sleep 0.2; }
-keys() { xdotool key --delay 60 "$@"; }
-typed() { xdotool type --delay 40 "$1"; }
+keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
+# Typing a character the keymap lacks remaps a key for a moment; the pause lets
+# the program take the mapping back before the next key.
+typed() { xdotool type --delay 40 "$1"; sleep 0.3; }
 
 wait_exit() {
     for _ in $(seq 100); do

@@ -92,7 +92,8 @@ void TestBadFiles::startUp_data()
     QTest::newRow("plain: repeated sites in other case")
             << plain << QByteArray("Bank|a|1|x\r\nBANK|b|2|y\r\nbAnK|c|3|z") << false << false
             << "Line 2" << 1;
-    QTest::newRow("plain: NUL bytes") << plain << QByteArray("a\0b|c|d|e\r\n\0|\0|\0|\0", 20)
+    static const char withNuls[] = "a\0b|c|d|e\r\n\0|\0|\0|\0";
+    QTest::newRow("plain: NUL bytes") << plain << QByteArray(withNuls, sizeof withNuls - 1)
                                       << false << false << "" << 2;
     QTest::newRow("plain: 1 MB line") << plain << "Big|u|" + QByteArray(1 << 20, 'p') + "|x\r\nok|u|p|x"
                                       << false << false << "too long" << 1;

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Below the spec'd three controls, a new master password needs a notice line
+// Below the three standard controls, a new master password needs a notice line
 // and a second field, so the dialog grows by these many pixels.
 constexpr int NoticeHeight = 36;
 constexpr int RowStep = 24;

@@ -120,9 +120,13 @@ void Login::layoutForMode()
 
 void Login::updateStart()
 {
-    m_message->clear();
-    const bool typed = !m_mPwd->text().isEmpty();
-    m_start->setEnabled(m_newPassword ? typed && m_mPwd->text() == m_repeat->text() : true);
+    const QString password = m_mPwd->text();
+    const QString repeat = m_repeat->text();
+    const bool agree = !password.isEmpty() && password == repeat;
+    m_start->setEnabled(!m_newPassword || agree);
+    // Said only once the repeat is as long as the password: not while typing it.
+    const bool differ = m_newPassword && !agree && !repeat.isEmpty() && repeat.size() >= password.size();
+    m_message->setText(differ ? QStringLiteral("The two passwords differ.") : QString());
 }
 
 void Login::onStart()

@@ -164,10 +164,16 @@ void TestStartup::newPasswordTypedTwice()
     QVERIFY(!start->isEnabled());
     f.loginChild<QLineEdit>("MPwd")->setText("abc");
     QVERIFY(!start->isEnabled());
+    auto *message = f.loginChild<QLabel>("Message");
+    f.loginChild<QLineEdit>("MPwdRepeat")->setText("ab");
+    QVERIFY(!start->isEnabled());
+    QVERIFY(message->text().isEmpty());
     f.loginChild<QLineEdit>("MPwdRepeat")->setText("abd");
     QVERIFY(!start->isEnabled());
+    QCOMPARE(message->text(), QString("The two passwords differ."));
     f.loginChild<QLineEdit>("MPwdRepeat")->setText("abc");
     QVERIFY(start->isEnabled());
+    QVERIFY(message->text().isEmpty());
     QCOMPARE(f.loginChild<QLineEdit>("MPwdRepeat")->echoMode(), QLineEdit::Password);
 }
 

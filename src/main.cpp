@@ -1,12 +1,13 @@
 #include "platform/QtPlatform.h"
 #include "startup/Startup.h"
+#include "ui/AppTitle.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vaultrine"));
+    QApplication::setApplicationName(AppTitle);
     QtPlatform platform;
     Startup startup(platform);
     startup.Run();

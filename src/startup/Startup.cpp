@@ -3,18 +3,12 @@
 #include "platform/PlatformServices.h"
 #include "startup/Login.h"
 #include "startup/StartupMode.h"
-#include "store/DataFileText.h"
 #include "store/DataReader.h"
+#include "ui/AppTitle.h"
 #include "ui/Main.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-const QString AppTitle = QStringLiteral("Vaultrine");
-
-} // namespace
 
 Startup::Startup(PlatformServices &platform)
     : m_platform(platform), m_state(platform.ProgramDirectory()),
@@ -51,19 +45,14 @@ void Startup::runPlain()
 
 void Startup::runEncrypted()
 {
-    if (QFileInfo::exists(m_state.DataFile)) {
-        auto lines = DataFileText::ReadLines(m_state.DataFile);
-        if (!lines)
-            return fail(lines.error().reason);
-        const auto holds = DataReader::HoldsRecords(lines.value());
-        if (!holds)
-            return fail(holds.error().reason);
-        m_firstRun = !holds.value();
-        m_encryptedLines = std::move(lines.value());
-    } else {
-        m_firstRun = true;
-    }
-    m_login->EnterPassword(m_firstRun);
+    auto lines = DataReader::ReadEncryptedLines(m_state.DataFile);
+    if (!lines)
+        return fail(lines.error().reason);
+    const auto holds = DataReader::HoldsRecords(lines.value());
+    if (!holds)
+        return fail(holds.error().reason);
+    m_encryptedLines = std::move(lines.value());
+    m_login->EnterPassword(!holds.value());
     m_main->hide();
 }
 
@@ -77,21 +66,18 @@ void Startup::onStarted(int startMode, const QString &password)
 
 void Startup::unlock(const QString &password)
 {
-    LoadedStore loaded;
-    if (!m_firstRun) {
-        auto read = DataReader::LoadEncryptedLines(m_encryptedLines, password);
-        if (!read) {
-            if (read.error().kind == ErrorKind::WrongPassword) {
-                m_platform.Ask(QStringLiteral("Your password is invalid!"),
-                               PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
-                               QStringLiteral("Decryption Error!"));
-                m_platform.EndProgram(1);
-                return;
-            }
-            return fail(read.error().reason);
+    auto read = DataReader::LoadEncryptedLines(m_encryptedLines, password);
+    if (!read) {
+        if (read.error().kind == ErrorKind::WrongPassword) {
+            m_platform.Ask(QStringLiteral("Your password is invalid!"),
+                           PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
+                           QStringLiteral("Decryption Error!"));
+            m_platform.EndProgram(1);
+            return;
         }
-        loaded = std::move(read.value());
+        return fail(read.error().reason);
     }
+    LoadedStore loaded = std::move(read.value());
     m_encryptedLines.clear();
     m_state.MasterPwd = password;
     m_state.DigestChecked = loaded.digestChecked;

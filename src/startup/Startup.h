@@ -45,7 +45,6 @@ private:
     std::unique_ptr<Login> m_login;
     // The encrypted data file as read at start-up, kept for the unlock action.
     QStringList m_encryptedLines;
-    bool m_firstRun = false;
     // Lines of the plain data file that were not loaded: deleting that file
     // would lose them.
     qsizetype m_plainLinesSkipped = 0;

@@ -103,14 +103,16 @@ Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &
     return store;
 }
 
+Result<QStringList> ReadEncryptedLines(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return QStringList();
+    return DataFileText::ReadLines(path);
+}
+
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key)
 {
-    if (!QFileInfo::exists(path)) {
-        LoadedStore store;
-        store.firstRun = true;
-        return store;
-    }
-    const auto lines = DataFileText::ReadLines(path);
+    const auto lines = ReadEncryptedLines(path);
     if (!lines)
         return lines.error();
     return LoadEncryptedLines(lines.value(), key);

@@ -18,6 +18,8 @@ Result<LoadedStore> ReadPlainFile(const QString &path);
 // enciphered stored line. The first record line must match the check digest,
 // or the result is a WrongPassword error and nothing is loaded.
 Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &key);
+// The encrypted data file's lines; a missing file has none (a first run).
+Result<QStringList> ReadEncryptedLines(const QString &path);
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key);
 
 // Whether the encrypted data file's lines hold any record line a master

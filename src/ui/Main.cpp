@@ -3,6 +3,7 @@
 #include "platform/PlatformServices.h"
 #include "startup/SharedState.h"
 #include "ui/AppIcon.h"
+#include "ui/AppTitle.h"
 #include "ui/ClickableLabel.h"
 #include "ui/MaskedLabel.h"
 #include "ui/PassListModel.h"
@@ -19,8 +20,6 @@
 #include <QUrl>
 
 namespace {
-
-const QString AppTitle = QStringLiteral("Vaultrine");
 
 template <typename W>
 W *place(W *widget, const QString &name, const QRect &twips)

@@ -3,6 +3,7 @@
 #include "platform/PlatformServices.h"
 #include "startup/SharedState.h"
 #include "store/StoredLine.h"
+#include "ui/AppTitle.h"
 #include "ui/ClickableLabel.h"
 #include "ui/MaskedLabel.h"
 
@@ -14,12 +15,6 @@
 // The commands that change the entries. Each validates, writes the changed
 // collection, and only then adopts it, so a refusal or a failed write leaves
 // everything (memory, list, edit panel, file) as it was.
-
-namespace {
-
-const QString AppTitle = QStringLiteral("Vaultrine");
-
-} // namespace
 
 void Main::showEditPanel()
 {

@@ -133,8 +133,7 @@ void TestBadFiles::startUp()
     f.start();
     if (unlock && !f.platform.ended) {
         QVERIFY(f.login().isVisible());
-        f.typePassword(Key, false);
-        f.pressStart();
+        f.unlock(Key);
     }
 
     QCOMPARE(f.platform.ended, ends);

@@ -183,8 +183,7 @@ void TestStartup::unlockWithRightPassword()
     f.writeStore({"Bank|alice|pw|bank.example", "Mail|bob|pw2|mail.example"}, "key");
     const QByteArray before = readBytes(f.dataFile());
     f.start();
-    f.typePassword("key", false);
-    f.pressStart();
+    f.unlock("key");
     QVERIFY(f.main().isVisible());
     QVERIFY(!f.login().isVisible());
     QVERIFY(f.state().DigestChecked);
@@ -201,8 +200,7 @@ void TestStartup::wrongPasswordEndsWithMessage()
     f.writeStore({"Bank|alice|pw|bank.example"}, "key");
     const QByteArray before = readBytes(f.dataFile());
     f.start();
-    f.typePassword("nope", false);
-    f.pressStart();
+    f.unlock("nope");
     QCOMPARE(f.platform.questions.size(), 1);
     QCOMPARE(f.platform.questions[0].prompt, QString("Your password is invalid!"));
     QCOMPARE(f.platform.questions[0].title, QString("Decryption Error!"));
@@ -218,15 +216,13 @@ void TestStartup::passwordTakenWithSpaces()
     GuiFixture f;
     f.writeStore({"Bank|alice|pw|bank.example"}, " key ");
     f.start();
-    f.typePassword("key", false);
-    f.pressStart();
+    f.unlock("key");
     QVERIFY(f.platform.ended);
 
     GuiFixture g;
     g.writeStore({"Bank|alice|pw|bank.example"}, " key ");
     g.start();
-    g.typePassword(" key ", false);
-    g.pressStart();
+    g.unlock(" key ");
     QVERIFY(!g.platform.ended);
     QCOMPARE(g.state().MasterPwd, QString(" key "));
 }
@@ -330,8 +326,7 @@ void TestStartup::changeOfMasterPassword()
     GuiFixture f;
     f.writeStore({"Bank|alice|pw|bank.example"}, "old");
     f.start();
-    f.typePassword("old", false);
-    f.pressStart();
+    f.unlock("old");
     f.click("Create");
     QCOMPARE(f.login().StartMode(), 1);
     QVERIFY(f.loginChild<QLineEdit>("MPwd")->text().isEmpty());

@@ -54,6 +54,12 @@ struct GuiFixture {
         if (twice)
             loginChild<QLineEdit>("MPwdRepeat")->setText(password);
     }
+    // Types an existing master password and presses Start.
+    void unlock(const QString &password)
+    {
+        typePassword(password, false);
+        pressStart();
+    }
     void pressStart() { QTest::mouseClick(loginChild<QPushButton>("Start"), Qt::LeftButton); }
     void click(const char *button) { QTest::mouseClick(mainChild<QPushButton>(button), Qt::LeftButton); }
 

@@ -91,8 +91,7 @@ void TestCommands::init()
                    "Gamma|gil|pg|gamma.example"},
                   Key);
     f->start();
-    f->typePassword(Key, false);
-    f->pressStart();
+    f->unlock(Key);
     QVERIFY(f->main().isVisible());
 }
 

@@ -5,7 +5,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Debian 12 packages the build, the tests and the benchmarks need.
 PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools xvfb xauth xdotool x11-utils
-          xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev)
+          xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev
+          libsodium-dev pkg-config xclip desktop-file-utils)
 
 install_missing() {
     local missing=()
@@ -24,6 +25,8 @@ install_missing() {
 build() {
     local dir="$1" type="$2"
     shift 2
-    cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+    local launcher=()
+    command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" >/dev/null
     cmake --build "$ROOT/$dir" -j"$(nproc)"
 }

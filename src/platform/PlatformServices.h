@@ -18,13 +18,17 @@ public:
         MB_ICONQUESTION = 32,
         MB_ICONWARNING = 48,
         MB_ICONINFORMATION = 64,
+        // The second or third button is the default instead of the first.
+        MB_DEFBUTTON2 = 256,
+        MB_DEFBUTTON3 = 512,
     };
     enum Answer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
     virtual ~PlatformServices() = default;
 
-    // Modal; returns the pressed button. Closing the box answers Cancel where
-    // there is one, No for Yes/No, OK for OK alone.
+    // Modal; returns the pressed button. The prompt and title are plain text,
+    // never markup. Closing the box answers Cancel where there is one, No for
+    // Yes/No, OK for OK alone.
     virtual int Ask(const QString &prompt, int flags, const QString &title) = 0;
     // Hands the address to the desktop's default handler; failures are silent.
     virtual void OpenAddress(const QUrl &address) = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -23,6 +24,8 @@ QMessageBox::Icon iconFor(int flags)
 int QtPlatform::Ask(const QString &prompt, int flags, const QString &title)
 {
     QMessageBox box(iconFor(flags), title, prompt);
+    // Prompts quote sites and file contents; a "<b>" there is text to show.
+    box.setTextFormat(Qt::PlainText);
     switch (flags & 0x0F) {
     case MB_YESNOCANCEL:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -41,6 +44,15 @@ int QtPlatform::Ask(const QString &prompt, int flags, const QString &title)
         box.setEscapeButton(QMessageBox::Ok);
         break;
     }
+    // The Windows order of the buttons: Yes, No, OK, Cancel as present.
+    QList<QPushButton *> shown;
+    for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok,
+                                          QMessageBox::Cancel})
+        if (QPushButton *button = box.button(b))
+            shown.append(button);
+    const int defaultIndex = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
+    if (defaultIndex < shown.size())
+        box.setDefaultButton(shown[defaultIndex]);
     switch (box.exec()) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;

@@ -48,7 +48,7 @@ int QtPlatform::Ask(const QString &prompt, int flags, const QString &title)
     QList<QPushButton *> shown;
     for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok,
                                           QMessageBox::Cancel})
-        if (QPushButton *button = box.button(b))
+        if (auto *button = qobject_cast<QPushButton *>(box.button(b)))
             shown.append(button);
     const int defaultIndex = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     if (defaultIndex < shown.size())

@@ -1,15 +1,15 @@
 #include "store/EncryptedWriter.h"
 
 #include "crypto/PassEncrypt.h"
+#include "platform/DurableFile.h"
 #include "store/CheckSum.h"
 #include "store/StoredLine.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <algorithm>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 
 namespace EncryptedWriter {
 
@@ -17,21 +17,26 @@ namespace {
 
 constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// A save killed between naming its temporary file and renaming it over the
-// target leaves "<name>.XXXXXX" behind; the next save clears such leftovers.
-void removeInterruptedSaves(const QString &path)
+// Every save writes through a hidden file that only Vaultrine makes; a save
+// killed before its rename leaves one behind, and the next save clears names of
+// exactly that form and nothing else.
+QString temporaryTemplate(const QFileInfo &target)
 {
-    const QFileInfo target(path);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName()
+            + QStringLiteral(".saving-XXXXXX");
+}
+
+void removeInterruptedSaves(const QFileInfo &target)
+{
     QDir dir = target.absoluteDir();
-    const QString prefix = target.fileName() + u'.';
-    for (const QString &name : dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
-        const QStringView suffix = QStringView(name).sliced(prefix.size());
-        const bool temporary = !suffix.startsWith(u"bak")
-                && std::all_of(suffix.begin(), suffix.end(),
-                               [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
-        if (temporary)
+    const QRegularExpression leftover(
+            QStringLiteral("^\\.%1\\.saving-[A-Za-z0-9]{6}$")
+                    .arg(QRegularExpression::escape(target.fileName())));
+    const QString filter = u'.' + target.fileName() + QStringLiteral(".saving-*");
+    for (const QString &name : dir.entryList({filter}, QDir::Files | QDir::Hidden | QDir::NoSymLinks
+                                                                | QDir::CaseSensitive))
+        if (leftover.match(name).hasMatch())
             dir.remove(name);
-    }
 }
 
 Error writeError(const QString &path, const QString &reason)
@@ -80,25 +85,25 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
 
 Status WriteAtomically(const QString &path, const QByteArray &content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const QFileInfo target(path);
+    QTemporaryFile file(temporaryTemplate(target));
+    if (!file.open())
         return writeError(path, file.errorString());
-    if (!file.setPermissions(OwnerOnly)) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return writeError(path, reason);
-    }
-    // Flushed here, not left to commit(): a short write while flushing the
-    // buffer at commit goes unreported, and a truncated file would replace
-    // the old one.
-    if (file.write(content) != content.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return writeError(path, reason);
-    }
-    if (!file.commit())
+    if (!file.setPermissions(OwnerOnly))
         return writeError(path, file.errorString());
-    removeInterruptedSaves(path);
+    if (file.write(content) != content.size() || !file.flush())
+        return writeError(path, file.errorString());
+    if (const Status synced = DurableFile::SyncFile(file.handle(), path); !synced)
+        return synced;
+    if (const Status replaced = DurableFile::Replace(file.fileName(), path); !replaced)
+        return replaced;
+    file.setAutoRemove(false);
+    file.close();
+    // The rename is durable only once the folder is; until then a power cut
+    // could bring the old file back after this save reported success.
+    if (const Status synced = DurableFile::SyncFolder(target.absolutePath()); !synced)
+        return synced;
+    removeInterruptedSaves(target);
     return {};
 }
 

@@ -15,9 +15,10 @@ namespace EncryptedWriter {
 // whose stored line would reach the digest's limit.
 Result<QByteArray> BuildFile(const PassCol &entries, const QString &key);
 
-// Writes through a temporary file beside path, flushed to disk and renamed over
-// it, readable and writable by the owner only. Afterwards it removes what an
-// interrupted earlier save left beside path.
+// Writes through a hidden temporary file beside path (".<name>.saving-XXXXXX"),
+// synced to disk and renamed over path, readable and writable by the owner
+// only; then syncs the folder. Afterwards it removes the temporary files that
+// interrupted earlier saves of path left, and no other file.
 Status WriteAtomically(const QString &path, const QByteArray &content);
 
 // Copies path to the first free name of path.bak, path.bak2, ... (owner only).

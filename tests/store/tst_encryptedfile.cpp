@@ -65,7 +65,9 @@ private slots:
     void fullDiskFailsCleanly_data();
     void fullDiskFailsCleanly();
     void skippedLinesBackedUpBeforeFirstWrite();
-    void leftoversOfInterruptedSavesRemoved();
+    void onlyOwnLeftoversRemoved_data();
+    void onlyOwnLeftoversRemoved();
+    void writesNothingElseBesideTheStore();
 
 private:
     QTemporaryDir m_dir;
@@ -356,18 +358,46 @@ void TestEncryptedFile::skippedLinesBackedUpBeforeFirstWrite()
 }
 
 
-void TestEncryptedFile::leftoversOfInterruptedSavesRemoved()
+void TestEncryptedFile::onlyOwnLeftoversRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("own leftover") << ".Data.txt.saving-a1B2c3" << true;
+    QTest::newRow("own leftover, digits") << ".Data.txt.saving-123456" << true;
+    QTest::newRow("user's backup") << "Data.txt.backup" << false;
+    QTest::newRow("user's backup, upper case") << "DATA.TXT.backup" << false;
+    QTest::newRow("six letters and digits") << "Data.txt.old123" << false;
+    QTest::newRow("export") << "Data.txt.export" << false;
+    QTest::newRow("numbered backup") << "Data.txt.bak100" << false;
+    QTest::newRow("kept backup") << "Data.txt.bak" << false;
+    QTest::newRow("not hidden") << "Data.txt.saving-a1B2c3" << false;
+    QTest::newRow("other case") << ".data.txt.saving-a1B2c3" << false;
+    QTest::newRow("seven characters") << ".Data.txt.saving-a1B2c3d" << false;
+    QTest::newRow("five characters") << ".Data.txt.saving-a1B2c" << false;
+    QTest::newRow("not a letter") << ".Data.txt.saving-a1-2c3" << false;
+    QTest::newRow("another file's leftover") << ".Other.txt.saving-a1B2c3" << false;
+}
+
+void TestEncryptedFile::onlyOwnLeftoversRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath(name), "the user's own bytes"));
+    QVERIFY(EncryptedWriter::WriteAtomically(dir.filePath("Data.txt"), "content").ok());
+    QCOMPARE(QFileInfo::exists(dir.filePath(name)), !removed);
+    if (!removed)
+        QCOMPARE(readBytes(dir.filePath(name)), QByteArray("the user's own bytes"));
+    QCOMPARE(readBytes(dir.filePath("Data.txt")), QByteArray("content"));
+}
+
+void TestEncryptedFile::writesNothingElseBesideTheStore()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("Data.txt");
-    for (const char *name : {"Data.txt.a1B2c3", "Data.txt.bak", "Data.txt.bak100", "Data.txt.abc",
-                             "Data.txt.ab-cd1", "Other.txt.a1B2c3"})
-        QVERIFY(writeBytes(dir.filePath(name), "x"));
-    QVERIFY(EncryptedWriter::WriteAtomically(path, "content").ok());
-    QStringList left = QDir(dir.path()).entryList(QDir::Files);
-    left.sort();
-    QCOMPARE(left, QStringList({"Data.txt", "Data.txt.ab-cd1", "Data.txt.abc", "Data.txt.bak",
-                                "Data.txt.bak100", "Other.txt.a1B2c3"}));
+    QVERIFY(EncryptedWriter::WriteAtomically(dir.filePath("Data.txt"), "one").ok());
+    QVERIFY(EncryptedWriter::WriteAtomically(dir.filePath("Data.txt"), "two").ok());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Data.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestEncryptedFile)

@@ -14,7 +14,8 @@
 // contents, and is killed at a random instant. Whatever the instant, Data.txt
 // must read back as exactly one of the two. A kill between naming the
 // temporary file and renaming it may leave that one file beside Data.txt; the
-// next save removes it, so leftovers never pile up.
+// next save removes it, so leftovers never pile up, and never touches any other
+// file in the folder, however much its name looks like the writer's.
 class TestKillDuringSave : public QObject {
     Q_OBJECT
 private slots:
@@ -43,7 +44,30 @@ char whichStore(const PassCol &entries)
 
 bool isTemporary(const QString &name)
 {
-    return name.size() == 15 && name.startsWith("Data.txt.");
+    return name.size() == 23 && name.startsWith(".Data.txt.saving-");
+}
+
+// Files of the user's that look like the writer's names; none may ever go.
+const QStringList LookAlikes{"Data.txt.backup", "DATA.TXT.backup", "Data.txt.old123",
+                             "Data.txt.export", "Data.txt.bak", "Data.txt.bak2",
+                             "Data.txt.saving-abc123", ".data.txt.saving-abc123",
+                             ".Data.txt.saving-abc1234", "Data.txt.a1B2c3"};
+
+QStringList filesIn(const QString &path)
+{
+    QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.removeIf([](const QString &name) { return LookAlikes.contains(name); });
+    return names;
+}
+
+bool lookAlikesIntact(const QString &path)
+{
+    for (const QString &name : LookAlikes) {
+        QFile f(QDir(path).filePath(name));
+        if (!f.open(QIODevice::ReadOnly) || f.readAll() != name.toUtf8())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -56,6 +80,10 @@ void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
     clock.start();
     int seen[2] = {0, 0};
     int leftovers = 0;
+    for (const QString &name : LookAlikes) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(name.toUtf8()) == name.toUtf8().size());
+    }
     for (int round = 0; round < Rounds; ++round) {
         QProcess writer;
         writer.start(QStringLiteral(STORETOOL_PATH), {"churn", dir.path(), QString::number(Entries)});
@@ -73,10 +101,11 @@ void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
         const char store = whichStore(loaded.value().entries);
         QVERIFY2(store == 'A' || store == 'B', qPrintable(QStringLiteral("round %1").arg(round)));
         ++seen[store - 'A'];
-        const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot
-                                                            | QDir::Hidden);
-        QVERIFY2(left.size() == 1 || (left.size() == 2 && isTemporary(left[1])),
-                 qPrintable(left.join(u' ')));
+        QStringList left = filesIn(dir.path());
+        left.removeIf(isTemporary);
+        QCOMPARE(left, QStringList{"Data.txt"});
+        QVERIFY(lookAlikesIntact(dir.path()));
+        left = filesIn(dir.path());
         leftovers += left.size() - 1;
     }
     SharedState state(dir.path());
@@ -85,8 +114,8 @@ void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
                                              .entries,
                                      Key)
                     .ok());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"Data.txt"});
+    QCOMPARE(filesIn(dir.path()), QStringList{"Data.txt"});
+    QVERIFY(lookAlikesIntact(dir.path()));
     qInfo("%d rounds in %lld ms: %d times store A, %d times store B, %d interrupted temporary "
           "files (each removed by the next save)",
           Rounds, clock.elapsed(), seen[0], seen[1], leftovers);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+// What it takes for a file written now to be there after a power cut: its
+// bytes on the disk, and the folder entry that names it.
+namespace DurableFile {
+
+// Waits until the open file's bytes are on the disk.
+Status SyncFile(int handle, const QString &path);
+
+// Renames from to to, replacing to in one step: a reader sees the old file or
+// the new one, never neither.
+Status Replace(const QString &from, const QString &to);
+
+// Waits until the folder's entries (a rename into it) are on the disk.
+// Filesystems that cannot sync a folder count as synced.
+Status SyncFolder(const QString &folder);
+
+} // namespace DurableFile

@@ -40,7 +40,7 @@ void Startup::runPlain()
     m_state.PassData = std::move(loaded.value().entries);
     m_plainLinesSkipped = loaded.value().skipped.size();
     m_main->show();
-    showLoaded(loaded.value(), QStringLiteral("Data.Raw.txt"));
+    showLoaded(loaded.value(), SkippedFrom::PlainFile);
 }
 
 void Startup::runEncrypted()
@@ -85,14 +85,14 @@ void Startup::unlock(const QString &password)
     m_state.PassData = std::move(loaded.entries);
     m_login->Unload();
     m_main->show();
-    showLoaded(loaded, QStringLiteral("Data.txt"));
+    showLoaded(loaded, SkippedFrom::EncryptedFile);
 }
 
-void Startup::showLoaded(const LoadedStore &loaded, const QString &fileName)
+void Startup::showLoaded(const LoadedStore &loaded, SkippedFrom from)
 {
     m_main->UpdatePassList();
     m_main->DisplaySelected();
-    const QString report = DescribeSkipped(loaded.skipped, fileName);
+    const QString report = DescribeSkipped(loaded.skipped, from);
     if (!report.isEmpty())
         m_platform.Ask(report, PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "startup/SharedState.h"
+#include "store/LoadedStore.h"
 
 #include <QObject>
 #include <QStringList>
@@ -10,7 +11,6 @@
 class Login;
 class Main;
 class PlatformServices;
-struct LoadedStore;
 
 // Runs the program: start-up in its plain or encrypted mode, and the two
 // actions of the master-password dialog, the unlock and the encrypt action.
@@ -35,7 +35,7 @@ private:
     void encrypt(const QString &password);
     void onStarted(int startMode, const QString &password);
     void onDismissed(int startMode);
-    void showLoaded(const LoadedStore &loaded, const QString &fileName);
+    void showLoaded(const LoadedStore &loaded, SkippedFrom from);
     void fail(const QString &message);
     void offerToDeletePlainFile();
 

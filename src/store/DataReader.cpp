@@ -11,13 +11,13 @@ namespace DataReader {
 
 namespace {
 
-// Adds one entry, or records why it was not added.
-void addEntry(LoadedStore &store, qsizetype lineNumber, const QString &storedLine)
+// Adds one entry read from a line, or records why it was not added.
+void addEntry(LoadedStore &store, qsizetype lineNumber, const RecordLine::Fields &f,
+              qsizetype lineLength)
 {
-    const RecordLine::Fields f = StoredLine::ToFields(storedLine);
     // Stored, a line can grow at most sevenfold (six hex digits per character
     // plus the marker), so short lines need no exact measure.
-    const bool mayBeTooLong = 7 * storedLine.size() + 8 > StoredLine::MaxLength;
+    const bool mayBeTooLong = 7 * lineLength + 8 > StoredLine::MaxLength;
     if (mayBeTooLong && StoredLine::Length(f) > StoredLine::MaxLength) {
         store.skipped.append({lineNumber,
                               QStringLiteral("the entry is too long to be stored (an entry must "
@@ -61,8 +61,10 @@ LoadedStore LoadPlainLines(const QStringList &lines)
 {
     LoadedStore store;
     for (qsizetype i = 0; i < lines.size(); ++i)
+        // A plain line is a record line: four pieces, the rest ignored, even
+        // where the rest looks like an extension.
         if (!isBlank(lines[i]))
-            addEntry(store, i + 1, lines[i]);
+            addEntry(store, i + 1, RecordLine::Split(lines[i]), lines[i].size());
     return store;
 }
 
@@ -98,7 +100,7 @@ Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &
             return line.error();
         if (!store.digestChecked && !CheckSum::CheckMD5(line.value(), eSum, store.digestChecked))
             return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
-        addEntry(store, i + 1, line.value());
+        addEntry(store, i + 1, StoredLine::ToFields(line.value()), line.value().size());
     }
     return store;
 }

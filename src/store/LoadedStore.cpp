@@ -2,10 +2,12 @@
 
 #include <QStringList>
 
-QString DescribeSkipped(const QList<SkippedLine> &skipped, const QString &fileName)
+QString DescribeSkipped(const QList<SkippedLine> &skipped, SkippedFrom from)
 {
     if (skipped.isEmpty())
         return QString();
+    const QString fileName = from == SkippedFrom::PlainFile ? QStringLiteral("Data.Raw.txt")
+                                                            : QStringLiteral("Data.txt");
     QStringList lines;
     lines << (skipped.size() == 1
                       ? QStringLiteral("1 line of %1 could not be loaded:").arg(fileName)
@@ -21,8 +23,14 @@ QString DescribeSkipped(const QList<SkippedLine> &skipped, const QString &fileNa
     }
     if (skipped.size() > Shown)
         lines << QStringLiteral("... and %1 more.").arg(skipped.size() - Shown);
-    lines << QString()
-          << QStringLiteral("The file itself is left as it is; a copy is kept as a backup "
-                            "before it is first rewritten.");
+    lines << QString();
+    // Vaultrine never writes the plain file, so its lines stay there; the
+    // encrypted file is rewritten on the next change, after a backup.
+    if (from == SkippedFrom::PlainFile)
+        lines << QStringLiteral("Data.Raw.txt is left as it is: Vaultrine never rewrites it. "
+                                "Correct those lines there and start Vaultrine again to load them.");
+    else
+        lines << QStringLiteral("The file itself is left as it is; a copy is kept as a backup "
+                                "before it is first rewritten.");
     return lines.join(u'\n');
 }

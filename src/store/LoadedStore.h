@@ -21,5 +21,9 @@ struct LoadedStore {
     bool firstRun = false;
 };
 
-// One message listing every line that was not loaded; empty when none was.
-QString DescribeSkipped(const QList<SkippedLine> &skipped, const QString &fileName);
+// Which data file the lines come from: it decides what becomes of them.
+enum class SkippedFrom { PlainFile, EncryptedFile };
+
+// One message listing every line that was not loaded and what becomes of
+// them; empty when none was.
+QString DescribeSkipped(const QList<SkippedLine> &skipped, SkippedFrom from);

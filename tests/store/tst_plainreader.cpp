@@ -13,6 +13,8 @@ private slots:
     void repeatedSiteReportedNotLoaded();
     void overlongLineReportedNotLoaded();
     void reportNeverShowsPassword();
+    void reportPromisesOnlyWhatHappens_data();
+    void reportPromisesOnlyWhatHappens();
     void missingFileIsError();
 };
 
@@ -26,6 +28,10 @@ void TestPlainReader::reads_data()
                                             << QStringList{"a|b|c|d", "e|f|g|h"};
     QTest::newRow("lone CR") << QByteArray("a|b|c|d\re|f|g|h\r") << QStringList{"a|b|c|d", "e|f|g|h"};
     QTest::newRow("more than four pieces") << QByteArray("a|b|c|d|e|f") << QStringList{"a|b|c|d"};
+    // "A@B|u|p|x" as the encrypted file would store it; a plain line keeps
+    // its first four pieces whatever follows.
+    QTest::newRow("extension-like pieces ignored")
+            << QByteArray("A B|u|p|x|=X1|414042|75|70|78") << QStringList{"A B|u|p|x"};
     QTest::newRow("empty pieces") << QByteArray("a|||") << QStringList{"a|||"};
     QTest::newRow("fewer than four") << QByteArray("a|b\r\nc") << QStringList{"a|b||", "c|||"};
     QTest::newRow("blank lines skipped") << QByteArray("\r\na|b|c|d\r\n\r\n\r\n")
@@ -78,11 +84,31 @@ void TestPlainReader::overlongLineReportedNotLoaded()
 void TestPlainReader::reportNeverShowsPassword()
 {
     const LoadedStore store = DataReader::LoadPlainLines({"Bank|a|secretpw1|x", "bank|b|secretpw2|y"});
-    const QString report = DescribeSkipped(store.skipped, "Data.Raw.txt");
+    const QString report = DescribeSkipped(store.skipped, SkippedFrom::PlainFile);
     QVERIFY(report.contains("Line 2"));
     QVERIFY(report.contains("bank"));
     QVERIFY(!report.contains("secretpw"));
-    QVERIFY(DescribeSkipped({}, "Data.Raw.txt").isEmpty());
+    QVERIFY(DescribeSkipped({}, SkippedFrom::PlainFile).isEmpty());
+}
+
+void TestPlainReader::reportPromisesOnlyWhatHappens_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("promisesBackup");
+    QTest::newRow("plain file, never rewritten") << int(SkippedFrom::PlainFile) << "Data.Raw.txt" << false;
+    QTest::newRow("encrypted file, backed up") << int(SkippedFrom::EncryptedFile) << "Data.txt" << true;
+}
+
+void TestPlainReader::reportPromisesOnlyWhatHappens()
+{
+    QFETCH(int, from);
+    QFETCH(QString, file);
+    QFETCH(bool, promisesBackup);
+    const QString report = DescribeSkipped({{3, "a reason.", "Bank"}}, SkippedFrom(from));
+    QVERIFY(report.startsWith("1 line of " + file + " could not be loaded:"));
+    QCOMPARE(report.contains("backup"), promisesBackup);
+    QCOMPARE(report.contains("never rewrites"), !promisesBackup);
 }
 
 void TestPlainReader::missingFileIsError()

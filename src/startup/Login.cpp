@@ -61,9 +61,10 @@ Login::Login(QWidget *parent)
     layoutForMode();
 }
 
-void Login::EnterPassword(bool newStore)
+void Login::EnterPassword(Store store)
 {
-    open(0, newStore);
+    m_store = store;
+    open(0, store != Store::Holds);
 }
 
 void Login::CreateEncryptedFile()
@@ -81,6 +82,9 @@ void Login::open(int startMode, bool newPassword)
     m_notice->setText(startMode == 1
                               ? QStringLiteral("Choose the master password that will protect your "
                                                "entries, and type it twice.")
+                      : m_store == Store::Empty
+                              ? QStringLiteral("The password store Data.txt is empty. Choose a "
+                                               "master password for it and type it twice.")
                               : QStringLiteral("No password store exists yet. Choose a master "
                                                "password for it and type it twice."));
     layoutForMode();

@@ -19,9 +19,11 @@ public:
     int StartMode() const { return m_startMode; }
     bool AsksNewPassword() const { return m_newPassword; }
 
-    // Opens in enter-password mode; newStore asks for a new master password,
-    // twice, since no store exists yet to check one against.
-    void EnterPassword(bool newStore = false);
+    // What the encrypted data file holds when the dialog opens.
+    enum class Store { Holds, Missing, Empty };
+    // Opens in enter-password mode. A missing or empty store asks for a new
+    // master password, twice, since there is nothing to check one against.
+    void EnterPassword(Store store = Store::Holds);
     // Opens in encrypt mode, or brings the open dialog forward in that mode.
     void CreateEncryptedFile();
 
@@ -47,6 +49,7 @@ private:
 
     int m_startMode = 0;
     bool m_newPassword = false;
+    Store m_store = Store::Holds;
     bool m_unloading = false;
 
     QLabel *m_notice = nullptr;

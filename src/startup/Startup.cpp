@@ -51,8 +51,11 @@ void Startup::runEncrypted()
     const auto holds = DataReader::HoldsRecords(lines.value());
     if (!holds)
         return fail(holds.error().reason);
+    const Login::Store store = holds.value()         ? Login::Store::Holds
+                               : lines.value().isEmpty() ? Login::Store::Missing
+                                                         : Login::Store::Empty;
     m_encryptedLines = std::move(lines.value());
-    m_login->EnterPassword(!holds.value());
+    m_login->EnterPassword(store);
     m_main->hide();
 }
 

@@ -36,16 +36,20 @@ void TestStartup::modes_data()
     QTest::addColumn<bool>("dialogVisible");
     QTest::addColumn<bool>("asksTwice");
     QTest::addColumn<QString>("createCaption");
-    QTest::newRow("plain") << "plain" << true << false << false << "&Create Encrypted File";
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("plain") << "plain" << true << false << false << "&Create Encrypted File" << "";
     QTest::newRow("both: plain wins") << "plain+store" << true << false << false
-                                      << "&Create Encrypted File";
-    QTest::newRow("encrypted") << "store" << false << true << false << "&Change Encryption Password";
+                                      << "&Create Encrypted File" << "";
+    QTest::newRow("encrypted") << "store" << false << true << false << "&Change Encryption Password"
+                               << "";
     QTest::newRow("zero-byte plain") << "emptyplain+store" << false << true << false
-                                     << "&Change Encryption Password";
+                                     << "&Change Encryption Password" << "";
     QTest::newRow("neither: first run") << "" << false << true << true
-                                        << "&Change Encryption Password";
-    QTest::newRow("header only") << "header" << false << true << true
-                                 << "&Change Encryption Password";
+                                        << "&Change Encryption Password"
+                                        << "No password store exists yet.";
+    QTest::newRow("header only: empty store") << "header" << false << true << true
+                                              << "&Change Encryption Password"
+                                              << "The password store Data.txt is empty.";
 }
 
 void TestStartup::modes()
@@ -55,6 +59,7 @@ void TestStartup::modes()
     QFETCH(bool, dialogVisible);
     QFETCH(bool, asksTwice);
     QFETCH(QString, createCaption);
+    QFETCH(QString, notice);
     GuiFixture f;
     if (files.contains("store"))
         f.writeStore({"Bank|alice|pw|bank.example"}, "key");
@@ -74,6 +79,8 @@ void TestStartup::modes()
         QCOMPARE(f.login().StartMode(), 0);
         QCOMPARE(f.login().AsksNewPassword(), asksTwice);
         QCOMPARE(f.loginChild("MPwdRepeat")->isVisible(), asksTwice);
+        if (asksTwice)
+            QVERIFY(f.loginChild<QLabel>("Notice")->text().startsWith(notice));
         QCOMPARE(f.loginChild<QPushButton>("Start")->text(), QString("&Start"));
         QCOMPARE(f.state().PassData.Count(), 0);
     } else {

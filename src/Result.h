@@ -19,6 +19,7 @@ enum class ErrorKind {
     Unreadable,
     NotADataFile,
     WriteFailed,
+    ChangedOnDisk,
 };
 
 struct Error {

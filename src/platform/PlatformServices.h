@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Everything the program asks of the desktop beyond its windows and data
@@ -30,6 +31,11 @@ public:
     // never markup. Closing the box answers Cancel where there is one, No for
     // Yes/No, OK for OK alone.
     virtual int Ask(const QString &prompt, int flags, const QString &title) = 0;
+    // Modal, for a choice that Yes and No would not name: returns the index of
+    // the pressed button among buttons, or escapeIndex when the box is closed.
+    // The prompt and title are plain text.
+    virtual int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex,
+                       int escapeIndex, const QString &title) = 0;
     // Hands the address to the desktop's default handler; failures are silent.
     virtual void OpenAddress(const QUrl &address) = 0;
     // Ends the program: no window stays up and nothing is written. The caller

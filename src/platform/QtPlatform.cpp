@@ -61,6 +61,23 @@ int QtPlatform::Ask(const QString &prompt, int flags, const QString &title)
     }
 }
 
+int QtPlatform::Choose(const QString &prompt, const QStringList &buttons, int defaultIndex,
+                       int escapeIndex, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, title, prompt);
+    box.setTextFormat(Qt::PlainText);
+    QList<QPushButton *> added;
+    for (const QString &caption : buttons)
+        added.append(box.addButton(caption, QMessageBox::ActionRole));
+    if (defaultIndex >= 0 && defaultIndex < added.size())
+        box.setDefaultButton(added[defaultIndex]);
+    if (escapeIndex >= 0 && escapeIndex < added.size())
+        box.setEscapeButton(added[escapeIndex]);
+    box.exec();
+    const int pressed = int(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    return pressed < 0 ? escapeIndex : pressed;
+}
+
 void QtPlatform::OpenAddress(const QUrl &address)
 {
     QDesktopServices::openUrl(address);

@@ -13,11 +13,16 @@ public:
         QString prompt;
         int flags = 0;
         QString title;
+        // For Choose: the buttons offered and the default one.
+        QStringList buttons;
+        int defaultIndex = -1;
     };
 
     explicit RecordingPlatform(QString programDir) : m_programDir(std::move(programDir)) {}
 
     int Ask(const QString &prompt, int flags, const QString &title) override;
+    int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex, int escapeIndex,
+               const QString &title) override;
     void OpenAddress(const QUrl &address) override { opened.append(address); }
     void EndProgram(int exitCode) override
     {
@@ -26,7 +31,8 @@ public:
     }
     QString ProgramDirectory() const override { return m_programDir; }
 
-    // Answers given in order; once they run out every question gets defaultAnswer.
+    // Answers given in order, to Ask and Choose alike (Choose takes a button's
+    // index); once they run out Ask gets defaultAnswer and Choose its escape.
     QList<int> answers;
     int defaultAnswer = IDOK;
 

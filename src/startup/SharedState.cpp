@@ -1,6 +1,7 @@
 #include "startup/SharedState.h"
 
 #include "store/DataPaths.h"
+#include "store/DataReader.h"
 #include "store/EncryptedWriter.h"
 
 #include <QFileInfo>
@@ -17,21 +18,70 @@ QString SharedState::EncryptedDataFile() const
     return DataPaths::EncryptedDataFile(m_programDir);
 }
 
-Status SharedState::WriteEncryptedFile(const PassCol &entries, const QString &key)
+Status SharedState::RememberEncryptedFile()
+{
+    const auto seen = DiskFingerprint::Of(EncryptedDataFile());
+    if (!seen)
+        return seen.error();
+    m_seen = seen.value();
+    return {};
+}
+
+Result<QStringList> SharedState::ReadEncryptedLines()
+{
+    // Remembered before reading: a change in between shows as a change at the
+    // next write, never goes unseen.
+    if (const Status remembered = RememberEncryptedFile(); !remembered)
+        return remembered.error();
+    return DataReader::ReadEncryptedLines(EncryptedDataFile());
+}
+
+Status SharedState::WriteEncryptedFile(const PassCol &entries, const QString &key, Overwrite overwrite)
 {
     const auto content = EncryptedWriter::BuildFile(entries, key);
     if (!content)
         return content.error();
     const QString path = EncryptedDataFile();
-    if (BackupBeforeWrite && QFileInfo::exists(path)) {
+    const auto now = DiskFingerprint::Of(path);
+    if (!now)
+        return now.error();
+    const bool changed = m_seen && now.value() != *m_seen;
+    if (changed && overwrite == Overwrite::OnlyIfUnchanged)
+        return Error{ErrorKind::ChangedOnDisk,
+                     QStringLiteral("Data.txt has been changed by another program since Vaultrine "
+                                    "last read or wrote it.")};
+    const bool keepOld = overwrite == Overwrite::KeepingBackup || BackupBeforeWrite;
+    if (keepOld && now.value().exists) {
         const auto backup = EncryptedWriter::KeepBackup(path);
         if (!backup)
             return backup.error();
     }
     if (const Status written = EncryptedWriter::WriteAtomically(path, content.value()); !written)
         return written;
+    m_seen = DiskFingerprint::OfContent(content.value());
     BackupBeforeWrite = false;
     DataFile = path;
     IsEncrypted = true;
     return {};
+}
+
+Result<LoadedStore> SharedState::ReloadEncryptedFile()
+{
+    const QString path = EncryptedDataFile();
+    const auto seen = DiskFingerprint::Of(path);
+    if (!seen)
+        return seen.error();
+    auto loaded = DataReader::ReadEncryptedFile(path, MasterPwd);
+    if (!loaded) {
+        if (loaded.error().kind == ErrorKind::WrongPassword)
+            return Error{ErrorKind::WrongPassword,
+                         QStringLiteral("Data.txt no longer opens with the master password in "
+                                        "use; another program has changed it under another one.")};
+        return loaded.error();
+    }
+    PassData = loaded.value().entries;
+    DigestChecked = loaded.value().digestChecked;
+    BackupBeforeWrite = !loaded.value().skipped.isEmpty();
+    m_seen = seen.value();
+    return loaded;
 }

@@ -37,6 +37,8 @@ void Startup::runPlain()
     auto loaded = DataReader::ReadPlainFile(m_state.DataFile);
     if (!loaded)
         return fail(loaded.error().reason);
+    if (const Status remembered = m_state.RememberEncryptedFile(); !remembered)
+        return fail(remembered.error().reason);
     m_state.PassData = std::move(loaded.value().entries);
     m_plainLinesSkipped = loaded.value().skipped.size();
     m_main->show();
@@ -45,7 +47,7 @@ void Startup::runPlain()
 
 void Startup::runEncrypted()
 {
-    auto lines = DataReader::ReadEncryptedLines(m_state.DataFile);
+    auto lines = m_state.ReadEncryptedLines();
     if (!lines)
         return fail(lines.error().reason);
     const auto holds = DataReader::HoldsRecords(lines.value());
@@ -104,17 +106,29 @@ void Startup::encrypt(const QString &password)
 {
     const bool fromPlain = !m_state.IsEncrypted;
     if (fromPlain && QFileInfo::exists(m_state.EncryptedDataFile())) {
+        // The plain file won at start-up, so what Data.txt holds was never
+        // shown: replacing it is never the default, and never without a copy.
         const int answer = m_platform.Ask(
                 QStringLiteral("An encrypted store, Data.txt, already exists. Replace it with the "
-                               "entries shown now?"),
-                PlatformServices::MB_YESNO | PlatformServices::MB_ICONQUESTION, AppTitle);
+                               "entries shown now?\n\nIts entries are not shown here; its current "
+                               "version is kept as Data.txt.bak (or the next free number)."),
+                PlatformServices::MB_YESNO | PlatformServices::MB_ICONQUESTION
+                        | PlatformServices::MB_DEFBUTTON2,
+                AppTitle);
         if (answer != PlatformServices::IDYES)
             return;
-    }
-    if (const Status written = m_state.WriteEncryptedFile(m_state.PassData, password); !written) {
-        m_platform.Ask(QStringLiteral("The encrypted store could not be written.\n\n%1")
-                               .arg(written.error().reason),
-                       PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
+        if (const Status written = m_state.WriteEncryptedFile(
+                    m_state.PassData, password, SharedState::Overwrite::KeepingBackup);
+            !written) {
+            m_platform.Ask(QStringLiteral("The encrypted store could not be written.\n\n%1")
+                                   .arg(written.error().reason),
+                           PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
+            return;
+        }
+    } else if (!m_main->WriteEntries(m_state.PassData, password,
+                                     fromPlain ? QStringLiteral("Nothing has been written.")
+                                               : QStringLiteral("The master password has not "
+                                                                "been changed."))) {
         return;
     }
     m_state.MasterPwd = password;

@@ -5,6 +5,7 @@
 
 class ClickableLabel;
 class MaskedLabel;
+class PassCol;
 class PassListModel;
 class PlatformServices;
 class QGroupBox;
@@ -32,6 +33,12 @@ public:
 
     QString EditKey() const { return m_editKey; }
 
+    // Writes entries under key to Data.txt. When another writer changed the
+    // file meanwhile, the user chooses: reload it (false is returned, with
+    // everything typed kept), replace it keeping its version as a backup, or
+    // leave it. A failure is told, with whatRemains. True once written.
+    bool WriteEntries(const PassCol &entries, const QString &key, const QString &whatRemains);
+
 signals:
     // The Create button: the master-password dialog opens in encrypt mode.
     void createRequested();
@@ -47,6 +54,8 @@ private:
     void selectRow(const QString &key);
     bool refuseWithoutMasterPassword();
     void tellWriteFailed(const QString &reason, const QString &whatRemains);
+    bool replaceChangedFile();
+    void reloadChangedFile();
 
     void onAdd();
     void onEdit();

@@ -70,6 +70,67 @@ void Main::tellWriteFailed(const QString &reason, const QString &whatRemains)
                    PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
 }
 
+bool Main::WriteEntries(const PassCol &entries, const QString &key, const QString &whatRemains)
+{
+    Status written = m_state.WriteEncryptedFile(entries, key);
+    if (!written && written.error().kind == ErrorKind::ChangedOnDisk) {
+        const int choice = m_platform.Choose(
+                QStringLiteral("Data.txt has been changed by another program since Vaultrine last "
+                               "read or wrote it, so nothing has been written.\n\n"
+                               "Reload: read the store from the file again. What you typed "
+                               "stays, to be saved again.\n"
+                               "Replace: write the entries shown here over the file; its "
+                               "current version is kept as a backup.\n"
+                               "Cancel: leave the file and your change as they are."),
+                {QStringLiteral("&Reload"), QStringLiteral("Re&place..."), QStringLiteral("Cancel")},
+                0, 2, AppTitle);
+        if (choice == 0)
+            reloadChangedFile();
+        if (choice != 1 || !replaceChangedFile())
+            return false;
+        written = m_state.WriteEncryptedFile(entries, key, SharedState::Overwrite::KeepingBackup);
+    }
+    if (!written) {
+        tellWriteFailed(written.error().reason, whatRemains);
+        return false;
+    }
+    return true;
+}
+
+bool Main::replaceChangedFile()
+{
+    return m_platform.Ask(QStringLiteral("Replace Data.txt with the entries shown here?\n\nWhat "
+                                         "the other program wrote is kept beside it as "
+                                         "Data.txt.bak (or the next free number)."),
+                          PlatformServices::MB_YESNO | PlatformServices::MB_ICONWARNING
+                                  | PlatformServices::MB_DEFBUTTON2,
+                          AppTitle)
+            == PlatformServices::IDYES;
+}
+
+void Main::reloadChangedFile()
+{
+    const auto loaded = m_state.ReloadEncryptedFile();
+    if (!loaded) {
+        m_platform.Ask(QStringLiteral("Data.txt could not be read again.\n\n%1\n\nNothing has been "
+                                      "changed; what you typed is still here.")
+                               .arg(loaded.error().reason),
+                       PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
+        return;
+    }
+    const QString shown = m_site->text();
+    UpdatePassList();
+    if (m_state.PassData.Contains(shown)) {
+        selectRow(shown);
+        DisplayItem(shown);
+    } else {
+        DisplaySelected();
+    }
+    const QString report = DescribeSkipped(loaded.value().skipped, SkippedFrom::EncryptedFile);
+    if (!report.isEmpty())
+        m_platform.Ask(report, PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
+}
+
 void Main::onSave()
 {
     const QString site = m_eSite->text();
@@ -102,10 +163,8 @@ void Main::onSave()
     }
     if (refuseWithoutMasterPassword())
         return;
-    if (const Status written = m_state.WriteEncryptedFile(candidate, m_state.MasterPwd); !written) {
-        tellWriteFailed(written.error().reason, stillThere);
+    if (!WriteEntries(candidate, m_state.MasterPwd, stillThere))
         return;
-    }
     m_state.PassData = std::move(candidate);
     SetEncryptFileButton();
     UpdatePassList();
@@ -135,10 +194,8 @@ void Main::onDelete()
         return;
     PassCol candidate = m_state.PassData;
     candidate.Remove(site);
-    if (const Status written = m_state.WriteEncryptedFile(candidate, m_state.MasterPwd); !written) {
-        tellWriteFailed(written.error().reason, QStringLiteral("The entry has not been deleted."));
+    if (!WriteEntries(candidate, m_state.MasterPwd, QStringLiteral("The entry has not been deleted.")))
         return;
-    }
     m_state.PassData = std::move(candidate);
     SetEncryptFileButton();
     UpdatePassList();

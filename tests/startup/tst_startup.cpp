@@ -325,7 +325,16 @@ void TestStartup::encryptAsksBeforeReplacingStore()
     QCOMPARE(readBytes(f.dataFile()), before);
     QCOMPARE(f.platform.questions.size(), 1);
     QVERIFY(f.platform.questions[0].prompt.contains("already exists"));
+    QCOMPARE(f.platform.questions[0].flags & PlatformServices::MB_DEFBUTTON2,
+             int(PlatformServices::MB_DEFBUTTON2));
     QVERIFY(!f.state().IsEncrypted);
+
+    // Yes replaces it, and what it held is kept.
+    f.platform.answers = {PlatformServices::IDYES, PlatformServices::IDNO};
+    f.pressStart();
+    QCOMPARE(f.sitesOnDisk("secret"), QStringList{"Mail"});
+    QCOMPARE(readBytes(f.dataFile() + ".bak"), before);
+    QVERIFY(f.state().IsEncrypted);
 }
 
 void TestStartup::changeOfMasterPassword()

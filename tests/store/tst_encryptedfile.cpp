@@ -65,6 +65,9 @@ private slots:
     void fullDiskFailsCleanly_data();
     void fullDiskFailsCleanly();
     void skippedLinesBackedUpBeforeFirstWrite();
+    void changedFileRefused_data();
+    void changedFileRefused();
+    void reloadAdoptsWhatAnotherWriterSaved();
     void onlyOwnLeftoversRemoved_data();
     void onlyOwnLeftoversRemoved();
     void writesNothingElseBesideTheStore();
@@ -346,6 +349,7 @@ void TestEncryptedFile::skippedLinesBackedUpBeforeFirstWrite()
     bytes += "\r\n" + PassEncrypt::Standard().EncryptText("BANK|x|y|z", Key).value().toLatin1();
     QVERIFY(writeBytes(state.EncryptedDataFile(), bytes));
 
+    QVERIFY(state.RememberEncryptedFile().ok());
     const auto loaded = DataReader::ReadEncryptedFile(state.EncryptedDataFile(), Key);
     QCOMPARE(loaded.value().skipped.size(), 1);
     QCOMPARE(loaded.value().skipped[0].lineNumber, 5);
@@ -357,6 +361,73 @@ void TestEncryptedFile::skippedLinesBackedUpBeforeFirstWrite()
     QVERIFY(!QFileInfo::exists(state.EncryptedDataFile() + ".bak2"));
 }
 
+
+void TestEncryptedFile::changedFileRefused_data()
+{
+    QTest::addColumn<bool>("existsAtLoad");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("rewritten by another writer") << true << "rewrite" << true;
+    QTest::newRow("appeared during a first run") << false << "rewrite" << true;
+    QTest::newRow("deleted") << true << "delete" << true;
+    QTest::newRow("same bytes written again") << true << "same" << false;
+    QTest::newRow("still missing") << false << "none" << false;
+}
+
+void TestEncryptedFile::changedFileRefused()
+{
+    QFETCH(bool, existsAtLoad);
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.txt");
+    SharedState state(dir.path());
+    if (existsAtLoad)
+        QVERIFY(state.WriteEncryptedFile(sample(2), Key).ok());
+    QVERIFY(state.ReadEncryptedLines().ok());
+    const QByteArray seen = readBytes(path);
+    if (change == "rewrite")
+        QVERIFY(SharedState(dir.path()).WriteEncryptedFile(sample(3), Key).ok());
+    else if (change == "same")
+        QVERIFY(writeBytes(path, seen));
+    else if (change == "delete")
+        QVERIFY(QFile::remove(path));
+    const QByteArray before = readBytes(path);
+
+    const Status written = state.WriteEncryptedFile(sample(1), Key);
+    QCOMPARE(written.ok(), !refused);
+    if (!refused)
+        return;
+    QCOMPARE(written.error().kind, ErrorKind::ChangedOnDisk);
+    QCOMPARE(readBytes(path), before);
+    QCOMPARE(QFileInfo::exists(path), change != "delete");
+    // Replacing on purpose keeps the other writer's version first.
+    QVERIFY(state.WriteEncryptedFile(sample(1), Key, SharedState::Overwrite::KeepingBackup).ok());
+    QCOMPARE(QFileInfo::exists(path + ".bak"), change != "delete");
+    if (change != "delete")
+        QCOMPARE(readBytes(path + ".bak"), before);
+    QCOMPARE(DataReader::ReadEncryptedFile(path, Key).value().entries.Count(), 1);
+    QVERIFY(state.WriteEncryptedFile(sample(2), Key).ok());
+}
+
+void TestEncryptedFile::reloadAdoptsWhatAnotherWriterSaved()
+{
+    QTemporaryDir dir;
+    SharedState state(dir.path());
+    QVERIFY(state.WriteEncryptedFile(sample(2), Key).ok());
+    state.MasterPwd = Key;
+    state.PassData = sample(2);
+    QVERIFY(SharedState(dir.path()).WriteEncryptedFile(sample(3), Key).ok());
+    QVERIFY(state.ReloadEncryptedFile().ok());
+    QCOMPARE(state.PassData.Count(), 3);
+    QVERIFY(state.WriteEncryptedFile(sample(1), Key).ok());
+
+    QVERIFY(SharedState(dir.path()).WriteEncryptedFile(sample(3), "another key").ok());
+    const auto reloaded = state.ReloadEncryptedFile();
+    QCOMPARE(reloaded.error().kind, ErrorKind::WrongPassword);
+    QCOMPARE(state.PassData.Count(), 3);
+    QCOMPARE(state.WriteEncryptedFile(sample(1), Key).error().kind, ErrorKind::ChangedOnDisk);
+}
 
 void TestEncryptedFile::onlyOwnLeftoversRemoved_data()
 {

@@ -33,6 +33,8 @@ private slots:
     void deleteLastEntryThenRestart();
     void failedWriteUndone_data();
     void failedWriteUndone();
+    void changedFileNeverOverwrittenUnseen_data();
+    void changedFileNeverOverwrittenUnseen();
     void plainModeSaveWaitsForMasterPassword();
     void plainModeDeleteWaitsForMasterPassword();
     void closeEndsProgramKeepingLastSave();
@@ -345,6 +347,57 @@ void TestCommands::failedWriteUndone()
     QCOMPARE(f->main().EditKey(), QString("Alpha"));
     f->click("Save"); // the disk is back: the same edit now lands
     QCOMPARE(f->sitesInMemory(), QStringList({"Beta", "Gamma", "Renamed"}));
+    verifyDiskMatchesMemory();
+}
+
+void TestCommands::changedFileNeverOverwrittenUnseen_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("reload") << QList<int>{0} << "reloaded";
+    QTest::newRow("replace, confirmed") << QList<int>{1, PlatformServices::IDYES} << "replaced";
+    QTest::newRow("replace, declined") << QList<int>{1, PlatformServices::IDNO} << "untouched";
+    QTest::newRow("cancel") << QList<int>{2} << "untouched";
+    QTest::newRow("box closed") << QList<int>{} << "untouched";
+}
+
+void TestCommands::changedFileNeverOverwrittenUnseen()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, outcome);
+    // Another copy of the program saves while this one has the store open.
+    f->writeStore({"Alpha|ann|pa|alpha.example", "Delta|dan|pd|delta.example"}, Key);
+    const QByteArray theirs = readBytes(f->dataFile());
+    f->click("Edit");
+    fill("Renamed", "typed user", "typed pw", "typed.example");
+    f->platform.answers = answers;
+    f->click("Save");
+
+    QVERIFY(!f->platform.questions.isEmpty());
+    QVERIFY(f->platform.questions[0].prompt.contains("changed by another program"));
+    QCOMPARE(f->platform.questions[0].defaultIndex, 0);
+    if (outcome == "replaced") {
+        QCOMPARE(f->platform.questions[1].flags & PlatformServices::MB_DEFBUTTON2,
+                 int(PlatformServices::MB_DEFBUTTON2));
+        QCOMPARE(readBytes(f->dataFile() + ".bak"), theirs);
+        QCOMPARE(f->sitesInMemory(), QStringList({"Beta", "Gamma", "Renamed"}));
+        QVERIFY(f->mainChild("Frame1")->isVisible());
+        verifyDiskMatchesMemory();
+        return;
+    }
+    QCOMPARE(readBytes(f->dataFile()), theirs);
+    QVERIFY(!QFileInfo::exists(f->dataFile() + ".bak"));
+    QVERIFY(f->mainChild("Frame2")->isVisible());
+    QCOMPARE(box("eSite")->text(), QString("Renamed"));
+    QCOMPARE(box("ePwd")->text(), QString("typed pw"));
+    if (outcome == "untouched") {
+        QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Beta", "Gamma"}));
+        return;
+    }
+    QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Delta"}));
+    QCOMPARE(listSites(), QStringList({"Alpha", "Delta"}));
+    f->click("Save"); // the pending edit, saved again over what was reloaded
+    QCOMPARE(f->sitesInMemory(), QStringList({"Delta", "Renamed"}));
     verifyDiskMatchesMemory();
 }
 

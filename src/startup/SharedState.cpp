@@ -2,6 +2,7 @@
 
 #include "store/DataPaths.h"
 #include "store/EncryptedWriter.h"
+#include "store/StoreFile.h"
 
 #include <QFileInfo>
 
@@ -17,9 +18,32 @@ QString SharedState::EncryptedDataFile() const
     return DataPaths::EncryptedDataFile(m_programDir);
 }
 
-Status SharedState::WriteEncryptedFile(const PassCol &entries, const QString &key)
+StoreKey SharedState::CurrentKey() const
 {
-    const auto content = EncryptedWriter::BuildFile(entries, key);
+    return m_sealedKey ? StoreKey(m_sealedKey) : StoreKey(MasterPwd);
+}
+
+void SharedState::AdoptKey(const StoreKey &key)
+{
+    m_sealedKey = key.Sealed();
+    MasterPwd = key.Password();
+}
+
+void SharedState::ForgetKey()
+{
+    AdoptKey(StoreKey());
+}
+
+bool SharedState::VerifyMasterPassword(const QString &password) const
+{
+    if (m_sealedKey)
+        return m_sealedKey->Matches(password);
+    return !password.isEmpty() && password == MasterPwd;
+}
+
+Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &key)
+{
+    const auto content = StoreFile::Build(entries, key);
     if (!content)
         return content.error();
     const QString path = EncryptedDataFile();

@@ -2,8 +2,11 @@
 
 #include "Result.h"
 #include "entries/PassCol.h"
+#include "store/StoreKey.h"
 
 #include <QString>
+
+#include <memory>
 
 // What the whole program shares while it runs. Nothing here outlives the run.
 class SharedState {
@@ -24,12 +27,29 @@ public:
     // write would drop them, so the old file is copied aside first.
     bool BackupBeforeWrite = false;
 
-    // Writes entries under key to the encrypted data file. Only on success
+    // The format the encrypted data file is written in: sealed while a sealed
+    // key is held, compatible otherwise.
+    StoreFormat Format() const { return m_sealedKey ? StoreFormat::Sealed : StoreFormat::Compatible; }
+    // The key every write uses: the sealed key, or MasterPwd.
+    StoreKey CurrentKey() const;
+    bool HasMasterPassword() const { return m_sealedKey || !MasterPwd.isEmpty(); }
+    // Takes key as the master password from now on. A compatible key is kept
+    // as MasterPwd; a sealed one as the derived key alone, and MasterPwd stays
+    // empty, so the password itself is not kept.
+    void AdoptKey(const StoreKey &key);
+    void ForgetKey();
+    // Whether password is the master password in use. For a sealed store it is
+    // derived again with the kept salt and limits (about a second) and compared
+    // in constant time.
+    bool VerifyMasterPassword(const QString &password) const;
+
+    // Writes entries under key to the encrypted data file, in the key's format. Only on success
     // does the program move to encrypted mode (DataFile, IsEncrypted); the
     // caller then adopts entries and key. On failure nothing here changes and
     // the old file stays as it was.
-    Status WriteEncryptedFile(const PassCol &entries, const QString &key);
+    Status WriteEncryptedFile(const PassCol &entries, const StoreKey &key);
 
 private:
     QString m_programDir;
+    std::shared_ptr<const SealedKey> m_sealedKey;
 };

@@ -52,7 +52,7 @@ void Main::UpdateSaveButton()
 
 bool Main::refuseWithoutMasterPassword()
 {
-    if (!m_state.MasterPwd.isEmpty())
+    if (m_state.HasMasterPassword())
         return false;
     m_platform.Ask(QStringLiteral("Changes are kept in the encrypted file Data.txt, which needs a "
                                   "master password, and none is set yet.\n\n"
@@ -102,7 +102,7 @@ void Main::onSave()
     }
     if (refuseWithoutMasterPassword())
         return;
-    if (const Status written = m_state.WriteEncryptedFile(candidate, m_state.MasterPwd); !written) {
+    if (const Status written = m_state.WriteEncryptedFile(candidate, m_state.CurrentKey()); !written) {
         tellWriteFailed(written.error().reason, stillThere);
         return;
     }
@@ -135,7 +135,7 @@ void Main::onDelete()
         return;
     PassCol candidate = m_state.PassData;
     candidate.Remove(site);
-    if (const Status written = m_state.WriteEncryptedFile(candidate, m_state.MasterPwd); !written) {
+    if (const Status written = m_state.WriteEncryptedFile(candidate, m_state.CurrentKey()); !written) {
         tellWriteFailed(written.error().reason, QStringLiteral("The entry has not been deleted."));
         return;
     }

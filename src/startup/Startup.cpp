@@ -4,6 +4,7 @@
 #include "startup/Login.h"
 #include "startup/StartupMode.h"
 #include "store/DataReader.h"
+#include "store/StoreFile.h"
 #include "ui/AppTitle.h"
 #include "ui/Main.h"
 
@@ -16,8 +17,10 @@ Startup::Startup(PlatformServices &platform)
 {
     connect(m_login.get(), &Login::started, this, &Startup::onStarted);
     connect(m_login.get(), &Login::dismissed, this, &Startup::onDismissed);
-    connect(m_main.get(), &Main::createRequested, m_login.get(), &Login::CreateEncryptedFile);
-    connect(m_main.get(), &Main::masterPasswordNeeded, m_login.get(), &Login::CreateEncryptedFile);
+    // The format in use comes checked, so that changing only the password keeps it.
+    connect(m_main.get(), &Main::createRequested, this,
+            [this] { m_login->CreateEncryptedFile(m_state.Format() == StoreFormat::Sealed); });
+    connect(m_main.get(), &Main::masterPasswordNeeded, this, [this] { m_login->CreateEncryptedFile(); });
 }
 
 Startup::~Startup() = default;
@@ -45,13 +48,21 @@ void Startup::runPlain()
 
 void Startup::runEncrypted()
 {
-    auto lines = DataReader::ReadEncryptedLines(m_state.DataFile);
-    if (!lines)
-        return fail(lines.error().reason);
-    const auto holds = DataReader::HoldsRecords(lines.value());
+    auto contents = StoreFile::Read(m_state.DataFile);
+    if (!contents)
+        return fail(contents.error().reason);
+    if (contents.value().sealed) {
+        // Even an empty sealed store has a tag that checks the password, so
+        // the password is asked once, as for any store.
+        m_sealedFile = std::move(contents.value().sealed);
+        m_login->EnterPassword();
+        m_main->hide();
+        return;
+    }
+    const auto holds = DataReader::HoldsRecords(contents.value().lines);
     if (!holds)
         return fail(holds.error().reason);
-    m_encryptedLines = std::move(lines.value());
+    m_encryptedLines = std::move(contents.value().lines);
     m_login->EnterPassword(!holds.value());
     m_main->hide();
 }
@@ -66,6 +77,8 @@ void Startup::onStarted(int startMode, const QString &password)
 
 void Startup::unlock(const QString &password)
 {
+    if (m_sealedFile)
+        return unlockSealed(password);
     auto read = DataReader::LoadEncryptedLines(m_encryptedLines, password);
     if (!read) {
         if (read.error().kind == ErrorKind::WrongPassword) {
@@ -78,14 +91,65 @@ void Startup::unlock(const QString &password)
         return fail(read.error().reason);
     }
     LoadedStore loaded = std::move(read.value());
+    // A new store may be sealed from its first save on.
+    if (loaded.firstRun && m_login->StrongEncryption()) {
+        const auto params = KdfParams::Fresh();
+        if (!params)
+            return fail(params.error().reason);
+        derive(password, params.value(), [this, loaded](const StoreKey &key) {
+            showUnlocked(loaded, key);
+        });
+        return;
+    }
+    showUnlocked(std::move(loaded), StoreKey(password));
+}
+
+void Startup::unlockSealed(const QString &password)
+{
+    derive(password, m_sealedFile->header.kdf, [this](const StoreKey &key) {
+        auto opened = SealedFile::Open(*m_sealedFile, *key.Sealed());
+        if (!opened) {
+            if (opened.error().kind == ErrorKind::WrongPassword) {
+                m_platform.Ask(QStringLiteral("Your password is invalid!\n\nIf you are sure of the "
+                                              "password, Data.txt may have been damaged; it has "
+                                              "not been changed."),
+                               PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
+                               QStringLiteral("Decryption Error!"));
+                m_platform.EndProgram(1);
+                return;
+            }
+            return fail(opened.error().reason);
+        }
+        showUnlocked(std::move(opened).value(), key);
+    });
+}
+
+void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
+{
     m_encryptedLines.clear();
-    m_state.MasterPwd = password;
+    m_sealedFile.reset();
+    m_state.AdoptKey(key);
     m_state.DigestChecked = loaded.digestChecked;
     m_state.BackupBeforeWrite = !loaded.skipped.isEmpty();
     m_state.PassData = std::move(loaded.entries);
     m_login->Unload();
     m_main->show();
     showLoaded(loaded, QStringLiteral("Data.txt"));
+}
+
+void Startup::derive(const QString &password, const KdfParams &params,
+                     std::function<void(const StoreKey &)> done)
+{
+    m_login->SetBusy(true);
+    m_derivation.Start(this, password, params, [this, done = std::move(done)](Result<SealedKey> key) {
+        m_login->SetBusy(false);
+        if (!key) {
+            m_platform.Ask(QStringLiteral("%1\n\nNothing has been changed.").arg(key.error().reason),
+                           PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
+            return;
+        }
+        done(StoreKey(std::make_shared<const SealedKey>(std::move(key).value())));
+    });
 }
 
 void Startup::showLoaded(const LoadedStore &loaded, const QString &fileName)
@@ -99,6 +163,17 @@ void Startup::showLoaded(const LoadedStore &loaded, const QString &fileName)
 
 void Startup::encrypt(const QString &password)
 {
+    const bool strong = m_login->StrongEncryption();
+    if (!strong && m_state.Format() == StoreFormat::Sealed) {
+        const int answer = m_platform.Ask(
+                QStringLiteral("The compatible format can be read by anyone who knows one of your "
+                               "entries. Write it anyway?"),
+                PlatformServices::MB_YESNO | PlatformServices::MB_DEFBUTTON2
+                        | PlatformServices::MB_ICONWARNING,
+                AppTitle);
+        if (answer != PlatformServices::IDYES)
+            return;
+    }
     const bool fromPlain = !m_state.IsEncrypted;
     if (fromPlain && QFileInfo::exists(m_state.EncryptedDataFile())) {
         const int answer = m_platform.Ask(
@@ -108,13 +183,28 @@ void Startup::encrypt(const QString &password)
         if (answer != PlatformServices::IDYES)
             return;
     }
-    if (const Status written = m_state.WriteEncryptedFile(m_state.PassData, password); !written) {
+    if (!strong)
+        return writeEncrypted(StoreKey(password));
+    // A new or changed master password gets a new salt.
+    const auto params = KdfParams::Fresh();
+    if (!params) {
+        m_platform.Ask(params.error().reason, PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
+                       AppTitle);
+        return;
+    }
+    derive(password, params.value(), [this](const StoreKey &key) { writeEncrypted(key); });
+}
+
+void Startup::writeEncrypted(const StoreKey &key)
+{
+    const bool fromPlain = !m_state.IsEncrypted;
+    if (const Status written = m_state.WriteEncryptedFile(m_state.PassData, key); !written) {
         m_platform.Ask(QStringLiteral("The encrypted store could not be written.\n\n%1")
                                .arg(written.error().reason),
                        PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
         return;
     }
-    m_state.MasterPwd = password;
+    m_state.AdoptKey(key);
     m_main->SetEncryptFileButton();
     m_login->Unload();
     if (fromPlain)

@@ -83,7 +83,7 @@ void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
     QVERIFY(state.WriteEncryptedFile(DataReader::ReadEncryptedFile(dir.filePath("Data.txt"), Key)
                                              .value()
                                              .entries,
-                                     Key)
+                                     QString::fromLatin1(Key))
                     .ok());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Data.txt"});

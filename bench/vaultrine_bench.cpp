@@ -205,10 +205,11 @@ void BM_Floor_DeriveKey(benchmark::State &state)
 void BM_SaveSealed(benchmark::State &state)
 {
     const PassCol col = generatedStore(int(state.range(0)));
+    const StoreKey &key = sealedKey();
     QTemporaryDir dir;
     SharedState shared(dir.path());
     for (auto _ : state)
-        if (!shared.WriteEncryptedFile(col, sealedKey()).ok())
+        if (!shared.WriteEncryptedFile(col, key).ok())
             state.SkipWithError("save failed");
     state.SetBytesProcessed(state.iterations() * QFile(shared.EncryptedDataFile()).size());
 }

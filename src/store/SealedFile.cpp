@@ -6,8 +6,6 @@
 #include "store/DataReader.h"
 #include "store/StoredLine.h"
 
-#include <QList>
-
 #include <sodium.h>
 
 namespace SealedFile {
@@ -31,44 +29,30 @@ Error outOfMemory()
                                 "other programs and try again.")};
 }
 
-// The lines of bytes split at CR LF; one CR LF at the very end starts no line.
-QList<QByteArrayView> splitLines(QByteArrayView bytes)
+// Appends the base64 of bytes to out, in lines of LineWidth characters with
+// CR LF between them, encoding straight into out's storage.
+void appendBase64Lines(QByteArray &out, QByteArrayView bytes)
 {
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype end = bytes.indexOf(QByteArrayView("\r\n"), start);
-        if (end < 0) {
-            lines.append(bytes.sliced(start));
-            break;
+    constexpr qsizetype BytesPerLine = LineWidth / 4 * 3;
+    const qsizetype lines = (bytes.size() + BytesPerLine - 1) / BytesPerLine;
+    const qsizetype encoded = (bytes.size() + 2) / 3 * 4;
+    qsizetype at = out.size();
+    out.resize(at + encoded + 2 * qMax<qsizetype>(lines - 1, 0));
+    for (qsizetype i = 0; i < bytes.size(); i += BytesPerLine) {
+        if (i > 0) {
+            out[at++] = '\r';
+            out[at++] = '\n';
         }
-        lines.append(bytes.sliced(start, end - start));
-        start = end + 2;
+        const QByteArrayView chunk = bytes.sliced(i, qMin(BytesPerLine, bytes.size() - i));
+        const size_t length = sodium_base64_ENCODED_LEN(size_t(chunk.size()),
+                                                        sodium_base64_VARIANT_ORIGINAL);
+        // length counts the terminating NUL: it lands where the next CR goes,
+        // or, after the last line, in the NUL that ends out's storage.
+        sodium_bin2base64(out.data() + at, length,
+                          reinterpret_cast<const unsigned char *>(chunk.data()),
+                          size_t(chunk.size()), sodium_base64_VARIANT_ORIGINAL);
+        at += qsizetype(length) - 1;
     }
-    return lines;
-}
-
-QByteArray wrapped(const QByteArray &base64)
-{
-    QByteArray out;
-    out.reserve(base64.size() + base64.size() / LineWidth * 2 + 2);
-    for (qsizetype i = 0; i < base64.size(); i += LineWidth) {
-        if (i > 0)
-            out += "\r\n";
-        out += QByteArrayView(base64).sliced(i, qMin<qsizetype>(LineWidth, base64.size() - i));
-    }
-    return out;
-}
-
-QByteArray toBase64(const QByteArray &bytes)
-{
-    const size_t length = sodium_base64_ENCODED_LEN(size_t(bytes.size()),
-                                                    sodium_base64_VARIANT_ORIGINAL);
-    QByteArray text(qsizetype(length), Qt::Uninitialized);
-    sodium_bin2base64(text.data(), length, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                      size_t(bytes.size()), sodium_base64_VARIANT_ORIGINAL);
-    text.chop(1); // the terminating NUL
-    return text;
 }
 
 // The stored lines of entries, joined by CR LF, in guarded memory.
@@ -96,32 +80,37 @@ Result<SecretBytes> plaintextOf(const PassCol &entries)
 
 Result<Parsed> Parse(QByteArrayView bytes)
 {
-    const QList<QByteArrayView> lines = splitLines(bytes);
-    if (lines.size() < 4)
+    QByteArrayView header[3];
+    qsizetype body = 0;
+    int lines = 0;
+    for (; lines < 3; ++lines) {
+        const qsizetype end = bytes.indexOf(QByteArrayView("\r\n"), body);
+        if (end < 0)
+            break;
+        header[lines] = bytes.sliced(body, end - body);
+        body = end + 2;
+    }
+    if (lines < 3 || body == bytes.size())
         return Error{ErrorKind::NotADataFile,
                      QStringLiteral("Data.txt ends after line %1, and a sealed store has three "
                                     "header lines and then its sealed data. The file may have "
                                     "been cut short; restore it from a backup copy.")
-                             .arg(lines.size())};
-    auto header = SealedHeader::Parse(lines[0], lines[1], lines[2]);
-    if (!header)
-        return header.error();
+                             .arg(lines + (body < bytes.size() ? 1 : 0))};
+    auto parsedHeader = SealedHeader::Parse(header[0], header[1], header[2]);
+    if (!parsedHeader)
+        return parsedHeader.error();
 
-    Parsed parsed{header.value(), {}, {}};
-    const qsizetype headerSize = lines[0].size() + lines[1].size() + lines[2].size() + 6;
-    parsed.associatedData = bytes.first(headerSize).toByteArray();
-
-    QByteArray base64;
-    for (qsizetype i = 3; i < lines.size(); ++i)
-        base64 += lines[i];
+    Parsed parsed{parsedHeader.value(), bytes.first(body).toByteArray(), {}};
+    // The body's line ends are skipped wherever they fall.
+    const QByteArrayView base64 = bytes.sliced(body);
     parsed.sealed.resize(base64.size() / 4 * 3 + 3);
     size_t decoded = 0;
     const char *end = nullptr;
     const int status = sodium_base642bin(reinterpret_cast<unsigned char *>(parsed.sealed.data()),
-                                         size_t(parsed.sealed.size()), base64.constData(),
-                                         size_t(base64.size()), nullptr, &decoded, &end,
+                                         size_t(parsed.sealed.size()), base64.data(),
+                                         size_t(base64.size()), "\r\n", &decoded, &end,
                                          sodium_base64_VARIANT_ORIGINAL);
-    if (status != 0 || end != base64.constData() + base64.size())
+    if (status != 0 || end != base64.data() + base64.size())
         return damagedBody(QStringLiteral("is not valid base64"));
     if (decoded < size_t(TagBytes))
         return damagedBody(QStringLiteral("is too short to hold even its %1-byte tag").arg(TagBytes));
@@ -156,7 +145,9 @@ Result<QByteArray> Build(const PassCol &entries, const SealedKey &key,
             reinterpret_cast<unsigned char *>(sealed.data()), &sealedLength, message,
             plain.value().Size(), reinterpret_cast<const unsigned char *>(associated.constData()),
             size_t(associated.size()), nullptr, nonce.data(), key.Data());
-    return associated + wrapped(toBase64(sealed));
+    QByteArray file = associated;
+    appendBase64Lines(file, sealed);
+    return file;
 }
 
 Result<LoadedStore> Open(const Parsed &file, const SealedKey &key)

@@ -31,8 +31,9 @@ struct Parsed {
 
 // Refuses, with a message naming what is wrong, a file with fewer than four
 // lines, a header line that does not parse, limits out of bounds, and a body
-// that is not base64 or too short to hold a tag. One CR LF after the last line,
-// and blank lines in the body, are accepted.
+// that is not base64 or too short to hold a tag. The body's line ends are
+// skipped wherever they fall, so one CR LF after the last line, and other
+// line widths, are accepted.
 Result<Parsed> Parse(QByteArrayView bytes);
 
 // The whole file for entries under key, with a fresh random nonce. Refuses an

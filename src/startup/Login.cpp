@@ -126,8 +126,7 @@ void Login::layoutForMode()
     m_mPwd->setGeometry(Twips::Rect(1680, 240, 2415, 285).translated(0, top));
     m_label2->setGeometry(Twips::Rect(240, 240, 1335, 255).translated(0, top + RowStep));
     m_repeat->setGeometry(Twips::Rect(1680, 240, 2415, 285).translated(0, top + RowStep));
-    const QRect firstLabel = m_label1->geometry();
-    m_strong->setGeometry(firstLabel.left(), m_repeat->geometry().bottom() + 6,
+    m_strong->setGeometry(m_label1->geometry().left(), m_repeat->geometry().bottom() + 6,
                           m_strong->sizeHint().width(), m_strong->sizeHint().height());
     m_start->setGeometry(Twips::Rect(1200, 720, 2295, 495).translated(0, top + extra));
     const QRect client = Twips::Rect(3300, 4785, 4680, 1530);

@@ -1,12 +1,17 @@
 // The benchmark suite. Each measurement of Vaultrine's own code stands next to
 // a floor measured in the same run: copying the same characters, Qt's MD5 of
-// the same bytes, reading or writing the same file bytes raw.
+// the same bytes, reading or writing the same file bytes raw, deriving the
+// sealed store's key alone.
 #include "crypto/MD5.h"
 #include "crypto/PassEncrypt.h"
+#include "crypto/SealedKey.h"
 #include "platform/RecordingPlatform.h"
 #include "startup/SharedState.h"
 #include "startup/Startup.h"
+#include "store/CheckSum.h"
+#include "store/DataFileText.h"
 #include "store/DataReader.h"
+#include "store/StoreFile.h"
 #include "ui/Main.h"
 
 #include <QApplication>
@@ -58,6 +63,27 @@ QString storeFolder(int entries)
         dir = std::make_unique<QTemporaryDir>();
         SharedState state(dir->path());
         if (!state.WriteEncryptedFile(generatedStore(entries), Key).ok())
+            std::abort();
+    }
+    return dir->path();
+}
+
+// A sealed key at the shipped default limits, derived once for the run.
+const StoreKey &sealedKey()
+{
+    static const StoreKey key = StoreKey::Create(StoreFormat::Sealed, Key).value();
+    return key;
+}
+
+// A program folder holding a generated sealed store of `entries`.
+QString sealedStoreFolder(int entries)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    auto &dir = folders[entries];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        SharedState state(dir->path());
+        if (!state.WriteEncryptedFile(generatedStore(entries), sealedKey()).ok())
             std::abort();
     }
     return dir->path();
@@ -156,6 +182,66 @@ void BM_Floor_WriteRaw(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// Opening a sealed store as start-up does: the key derivation at the default
+// limits, then the tag, the deciphering and the entries.
+void BM_OpenSealed(benchmark::State &state)
+{
+    const QString file = sealedStoreFolder(int(state.range(0))) + "/Data.txt";
+    for (auto _ : state) {
+        auto opened = StoreFile::Open(file, Key);
+        if (!opened.ok() || opened.value().store.entries.Count() != state.range(0))
+            state.SkipWithError("open failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(file).size());
+}
+
+void BM_Floor_DeriveKey(benchmark::State &state)
+{
+    const KdfParams params = sealedKey().Sealed()->Params();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SealedKey::Derive(Key, params));
+}
+
+void BM_SaveSealed(benchmark::State &state)
+{
+    const PassCol col = generatedStore(int(state.range(0)));
+    const StoreKey &key = sealedKey();
+    QTemporaryDir dir;
+    SharedState shared(dir.path());
+    for (auto _ : state)
+        if (!shared.WriteEncryptedFile(col, key).ok())
+            state.SkipWithError("save failed");
+    state.SetBytesProcessed(state.iterations() * QFile(shared.EncryptedDataFile()).size());
+}
+
+// The cost of one offline guess at the master password, on one core. The
+// compatible format: decipher the first entry's line and compare its check
+// digest. The sealed format: one key derivation at the default limits (the
+// tag check after it is negligible).
+void BM_GuessCompatible(benchmark::State &state)
+{
+    const QStringList lines =
+            DataFileText::ReadLines(storeFolder(1000) + "/Data.txt").value();
+    const QString guess = QStringLiteral("correct horse battery stapler");
+    bool checked = false;
+    for (auto _ : state) {
+        const auto line = PassEncrypt::Standard().DecryptText(lines[1], guess);
+        benchmark::DoNotOptimize(CheckSum::CheckMD5(line.value(), lines[0], checked));
+    }
+    state.counters["guesses_per_s"] = benchmark::Counter(double(state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+}
+
+void BM_GuessSealed(benchmark::State &state)
+{
+    const KdfParams params = sealedKey().Sealed()->Params();
+    const QString guess = QStringLiteral("correct horse battery stapler");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SealedKey::Derive(guess, params));
+    state.counters["guesses_per_s"] = benchmark::Counter(double(state.iterations()),
+                                                         benchmark::Counter::kIsRate);
+}
+
 void BM_UpdatePassList(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -209,6 +295,11 @@ BENCHMARK(BM_LoadStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 BENCHMARK(BM_Floor_ReadRaw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_WriteRaw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSealed)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_DeriveKey)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSealed)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuessCompatible)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuessSealed)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdatePassList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryOfLoad)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

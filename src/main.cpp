@@ -1,11 +1,18 @@
+#include "platform/ProcessHardening.h"
 #include "platform/QtPlatform.h"
 #include "startup/Startup.h"
 #include "ui/AppTitle.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // Before anything could hold a secret. A refusal weakens no data file, so
+    // the program goes on and says so.
+    if (const Status hardened = ProcessHardening::Apply(); !hardened)
+        std::fprintf(stderr, "vaultrine: warning: %s\n", qPrintable(hardened.error().reason));
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
     QtPlatform platform;

@@ -5,15 +5,19 @@
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
-// Below the three standard controls, a new master password needs a notice line
-// and a second field, so the dialog grows by these many pixels.
+// Below the three standard controls, a new master password needs a notice line,
+// a second field and the choice of format, so the dialog grows by these many
+// pixels.
 constexpr int NoticeHeight = 36;
 constexpr int RowStep = 24;
 
@@ -41,6 +45,9 @@ Login::Login(QWidget *parent)
     m_repeat = new QLineEdit(this);
     m_repeat->setObjectName(QStringLiteral("MPwdRepeat"));
     RevealToggle::AddTo(m_repeat, QStringLiteral("ShowMPwdRepeat"));
+    m_strong = new QCheckBox(QStringLiteral("S&trong encryption (older versions cannot open the file)"),
+                             this);
+    m_strong->setObjectName(QStringLiteral("Strong"));
     m_start = new QPushButton(QStringLiteral("&Start"), this);
     m_start->setObjectName(QStringLiteral("Start"));
     m_start->setAutoDefault(false);
@@ -53,7 +60,8 @@ Login::Login(QWidget *parent)
     m_message->setPalette(warn);
 
     QWidget::setTabOrder(m_mPwd, m_repeat);
-    QWidget::setTabOrder(m_repeat, m_start);
+    QWidget::setTabOrder(m_repeat, m_strong);
+    QWidget::setTabOrder(m_strong, m_start);
 
     connect(m_mPwd, &QLineEdit::textChanged, this, &Login::updateStart);
     connect(m_repeat, &QLineEdit::textChanged, this, &Login::updateStart);
@@ -64,18 +72,25 @@ Login::Login(QWidget *parent)
 void Login::EnterPassword(Store store)
 {
     m_store = store;
-    open(0, store != Store::Holds);
+    open(0, store != Store::Holds, false);
 }
 
-void Login::CreateEncryptedFile()
+void Login::CreateEncryptedFile(bool strong)
 {
-    open(1, true);
+    open(1, true, strong);
 }
 
-void Login::open(int startMode, bool newPassword)
+bool Login::StrongEncryption() const
 {
-    if (!isVisible())
+    return m_newPassword && m_strong->isChecked();
+}
+
+void Login::open(int startMode, bool newPassword, bool strong)
+{
+    if (!isVisible()) {
         load();
+        m_strong->setChecked(strong);
+    }
     m_startMode = startMode;
     m_newPassword = newPassword;
     m_start->setText(startMode == 1 ? QStringLiteral("&Encrypt") : QStringLiteral("&Start"));
@@ -105,19 +120,26 @@ void Login::load()
 void Login::layoutForMode()
 {
     const int top = m_newPassword ? NoticeHeight : 0;
-    const int extra = m_newPassword ? RowStep : 0;
+    const int extra = m_newPassword ? 2 * RowStep : 0;
     m_notice->setVisible(m_newPassword);
     m_label2->setVisible(m_newPassword);
     m_repeat->setVisible(m_newPassword);
+    m_strong->setVisible(m_newPassword);
     m_notice->setGeometry(16, 6, 280, NoticeHeight - 6);
     m_label1->setGeometry(Twips::Rect(240, 240, 1335, 255).translated(0, top));
     m_mPwd->setGeometry(Twips::Rect(1680, 240, 2415, 285).translated(0, top));
     m_label2->setGeometry(Twips::Rect(240, 240, 1335, 255).translated(0, top + RowStep));
     m_repeat->setGeometry(Twips::Rect(1680, 240, 2415, 285).translated(0, top + RowStep));
+    m_strong->setGeometry(m_label1->geometry().left(), m_repeat->geometry().bottom() + 6,
+                          m_strong->sizeHint().width(), m_strong->sizeHint().height());
     m_start->setGeometry(Twips::Rect(1200, 720, 2295, 495).translated(0, top + extra));
     const QRect client = Twips::Rect(3300, 4785, 4680, 1530);
-    m_message->setGeometry(8, m_start->geometry().bottom() + 2, client.width() - 16, 18);
-    setFixedSize(client.width(), client.height() + top + extra);
+    // The format's caption is wider than the dialog's design: the dialog grows
+    // to show it whole.
+    const int width = m_newPassword ? std::max(client.width(), m_strong->geometry().right() + 16)
+                                    : client.width();
+    m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, 18);
+    setFixedSize(width, client.height() + top + extra);
     if (!isVisible())
         move(client.topLeft());
 }
@@ -127,7 +149,7 @@ void Login::updateStart()
     const QString password = m_mPwd->text();
     const QString repeat = m_repeat->text();
     const bool agree = !password.isEmpty() && password == repeat;
-    m_start->setEnabled(!m_newPassword || agree);
+    m_start->setEnabled(!m_busy && (!m_newPassword || agree));
     // Said only once the repeat is as long as the password: not while typing it.
     const bool differ = m_newPassword && !agree && !repeat.isEmpty() && repeat.size() >= password.size();
     m_message->setText(differ ? QStringLiteral("The two passwords differ.") : QString());
@@ -135,6 +157,8 @@ void Login::updateStart()
 
 void Login::onStart()
 {
+    if (m_busy)
+        return;
     const QString password = m_mPwd->text();
     if (password.isEmpty()) {
         ShowMessage(QStringLiteral("Type the master password first."));
@@ -144,6 +168,21 @@ void Login::onStart()
     if (m_newPassword && password != m_repeat->text())
         return;
     emit started(m_startMode, password);
+}
+
+void Login::SetBusy(bool busy)
+{
+    m_busy = busy;
+    m_mPwd->setReadOnly(busy);
+    m_repeat->setReadOnly(busy);
+    m_strong->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    updateStart();
+    m_message->setText(busy ? QStringLiteral("Working: strong encryption takes a moment.")
+                            : QString());
 }
 
 void Login::ShowMessage(const QString &message)
@@ -161,6 +200,11 @@ void Login::Unload()
 
 void Login::closeEvent(QCloseEvent *event)
 {
+    // The work under way finishes the dialog's action; it cannot be dropped.
+    if (m_busy && !m_unloading) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_unloading)
         emit dismissed(m_startMode);

@@ -3,14 +3,16 @@
 #include <QString>
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The master-password dialog. Enter-password mode (StartMode 0) unlocks the
 // store; encrypt mode (StartMode 1) writes it under a new master password. A
-// new master password is typed twice. The dialog is modeless and only reports
-// what was asked for; the caller runs the action.
+// new master password is typed twice, and beside it the user chooses the
+// format: "Strong encryption" is the sealed store. The dialog is modeless and
+// only reports what was asked for; the caller runs the action.
 class Login : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,8 @@ public:
 
     int StartMode() const { return m_startMode; }
     bool AsksNewPassword() const { return m_newPassword; }
+    // Whether a new master password is to be written in the sealed format.
+    bool StrongEncryption() const;
 
     // What the encrypted data file holds when the dialog opens.
     enum class Store { Holds, Missing, Empty };
@@ -25,7 +29,13 @@ public:
     // master password, twice, since there is nothing to check one against.
     void EnterPassword(Store store = Store::Holds);
     // Opens in encrypt mode, or brings the open dialog forward in that mode.
-    void CreateEncryptedFile();
+    // strong is the format in use, so that changing only the password keeps it.
+    void CreateEncryptedFile(bool strong = false);
+
+    // While the key is derived: busy cursor, nothing to press or type, and the
+    // window stays until the work is done.
+    void SetBusy(bool busy);
+    bool IsBusy() const { return m_busy; }
 
     // A message shown inside the dialog, below the button.
     void ShowMessage(const QString &message);
@@ -42,7 +52,7 @@ protected:
 
 private:
     void load();
-    void open(int startMode, bool newPassword);
+    void open(int startMode, bool newPassword, bool strong);
     void layoutForMode();
     void updateStart();
     void onStart();
@@ -51,12 +61,14 @@ private:
     bool m_newPassword = false;
     Store m_store = Store::Holds;
     bool m_unloading = false;
+    bool m_busy = false;
 
     QLabel *m_notice = nullptr;
     QLabel *m_label1 = nullptr;
     QLineEdit *m_mPwd = nullptr;
     QLabel *m_label2 = nullptr;
     QLineEdit *m_repeat = nullptr;
+    QCheckBox *m_strong = nullptr;
     QPushButton *m_start = nullptr;
     QLabel *m_message = nullptr;
 };

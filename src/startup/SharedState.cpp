@@ -3,6 +3,7 @@
 #include "store/DataPaths.h"
 #include "store/DataReader.h"
 #include "store/EncryptedWriter.h"
+#include "store/StoreFile.h"
 
 #include <QFileInfo>
 
@@ -27,18 +28,42 @@ Status SharedState::RememberEncryptedFile()
     return {};
 }
 
-Result<QStringList> SharedState::ReadEncryptedLines()
+Result<StoreFile::Contents> SharedState::ReadEncryptedContents()
 {
     // Remembered before reading: a change in between shows as a change at the
     // next write, never goes unseen.
     if (const Status remembered = RememberEncryptedFile(); !remembered)
         return remembered.error();
-    return DataReader::ReadEncryptedLines(EncryptedDataFile());
+    return StoreFile::Read(EncryptedDataFile());
 }
 
-Status SharedState::WriteEncryptedFile(const PassCol &entries, const QString &key, Overwrite overwrite)
+StoreKey SharedState::CurrentKey() const
 {
-    const auto content = EncryptedWriter::BuildFile(entries, key);
+    return m_sealedKey ? StoreKey(m_sealedKey) : StoreKey(MasterPwd);
+}
+
+void SharedState::AdoptKey(const StoreKey &key)
+{
+    m_sealedKey = key.Sealed();
+    MasterPwd = key.Password();
+}
+
+void SharedState::ForgetKey()
+{
+    AdoptKey(StoreKey());
+}
+
+bool SharedState::VerifyMasterPassword(const QString &password) const
+{
+    if (m_sealedKey)
+        return m_sealedKey->Matches(password);
+    return !password.isEmpty() && password == MasterPwd;
+}
+
+Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &key,
+                                       Overwrite overwrite)
+{
+    const auto content = StoreFile::Build(entries, key);
     if (!content)
         return content.error();
     const QString path = EncryptedDataFile();
@@ -71,12 +96,24 @@ Result<LoadedStore> SharedState::ReloadEncryptedFile()
     const auto seen = DiskFingerprint::Of(path);
     if (!seen)
         return seen.error();
-    auto loaded = DataReader::ReadEncryptedFile(path, MasterPwd);
+    const auto contents = StoreFile::Read(path);
+    if (!contents)
+        return contents.error();
+    // The key in use opens the file only if it is still in the same format
+    // and, sealed, under the same salt and limits.
+    const StoreFile::Contents &file = contents.value();
+    Result<LoadedStore> loaded = Error{ErrorKind::WrongPassword, QString()};
+    if (file.format == StoreFormat::Compatible && Format() == StoreFormat::Compatible)
+        loaded = DataReader::LoadEncryptedLines(file.lines, MasterPwd);
+    else if (file.sealed && m_sealedKey && file.sealed->header.kdf == m_sealedKey->Params())
+        loaded = SealedFile::Open(*file.sealed, *m_sealedKey);
     if (!loaded) {
         if (loaded.error().kind == ErrorKind::WrongPassword)
             return Error{ErrorKind::WrongPassword,
                          QStringLiteral("Data.txt no longer opens with the master password in "
-                                        "use; another program has changed it under another one.")};
+                                        "use: another program has written it under another "
+                                        "password or in the other format. Start Vaultrine again "
+                                        "to open it.")};
         return loaded.error();
     }
     PassData = loaded.value().entries;

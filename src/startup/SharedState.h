@@ -4,12 +4,16 @@
 #include "entries/PassCol.h"
 #include "store/DiskFingerprint.h"
 #include "store/LoadedStore.h"
+#include "store/StoreFile.h"
+#include "store/StoreKey.h"
 
 #include <QStringList>
 
 #include <optional>
 
 #include <QString>
+
+#include <memory>
 
 // What the whole program shares while it runs. Nothing here outlives the run.
 class SharedState {
@@ -30,6 +34,22 @@ public:
     // write would drop them, so the old file is copied aside first.
     bool BackupBeforeWrite = false;
 
+    // The format the encrypted data file is written in: sealed while a sealed
+    // key is held, compatible otherwise.
+    StoreFormat Format() const { return m_sealedKey ? StoreFormat::Sealed : StoreFormat::Compatible; }
+    // The key every write uses: the sealed key, or MasterPwd.
+    StoreKey CurrentKey() const;
+    bool HasMasterPassword() const { return m_sealedKey || !MasterPwd.isEmpty(); }
+    // Takes key as the master password from now on. A compatible key is kept
+    // as MasterPwd; a sealed one as the derived key alone, and MasterPwd stays
+    // empty, so the password itself is not kept.
+    void AdoptKey(const StoreKey &key);
+    void ForgetKey();
+    // Whether password is the master password in use. For a sealed store it is
+    // derived again with the kept salt and limits (about a second) and compared
+    // in constant time.
+    bool VerifyMasterPassword(const QString &password) const;
+
     // How a write treats a Data.txt that no longer looks as this program last
     // read or wrote it.
     enum class Overwrite {
@@ -43,22 +63,23 @@ public:
     // Notes how the encrypted data file looks now, missing included; every
     // later write checks it first. Until this is called, writes check nothing.
     Status RememberEncryptedFile();
-    // The encrypted data file's lines (none when it is missing), remembered
-    // as read.
-    Result<QStringList> ReadEncryptedLines();
+    // The encrypted data file as read (no lines when it is missing), in
+    // either format, remembered as read.
+    Result<StoreFile::Contents> ReadEncryptedContents();
 
-    // Writes entries under key to the encrypted data file. Only on success
-    // does the program move to encrypted mode (DataFile, IsEncrypted); the
-    // caller then adopts entries and key. On failure nothing here changes and
-    // the old file stays as it was.
-    Status WriteEncryptedFile(const PassCol &entries, const QString &key,
+    // Writes entries under key to the encrypted data file, in the key's
+    // format. Only on success does the program move to encrypted mode
+    // (DataFile, IsEncrypted); the caller then adopts entries and key. On
+    // failure nothing here changes and the old file stays as it was.
+    Status WriteEncryptedFile(const PassCol &entries, const StoreKey &key,
                               Overwrite overwrite = Overwrite::OnlyIfUnchanged);
 
-    // Reads the encrypted data file again under the master password and
-    // adopts its entries; on failure nothing here changes.
+    // Reads the encrypted data file again under the key in use and adopts its
+    // entries; on failure nothing here changes.
     Result<LoadedStore> ReloadEncryptedFile();
 
 private:
     QString m_programDir;
     std::optional<DiskFingerprint> m_seen;
+    std::shared_ptr<const SealedKey> m_sealedKey;
 };

@@ -4,6 +4,7 @@
 #include "startup/Login.h"
 #include "startup/StartupMode.h"
 #include "store/DataReader.h"
+#include "store/StoreFile.h"
 #include "ui/AppTitle.h"
 #include "ui/Main.h"
 
@@ -16,8 +17,10 @@ Startup::Startup(PlatformServices &platform)
 {
     connect(m_login.get(), &Login::started, this, &Startup::onStarted);
     connect(m_login.get(), &Login::dismissed, this, &Startup::onDismissed);
-    connect(m_main.get(), &Main::createRequested, m_login.get(), &Login::CreateEncryptedFile);
-    connect(m_main.get(), &Main::masterPasswordNeeded, m_login.get(), &Login::CreateEncryptedFile);
+    // The format in use comes checked, so that changing only the password keeps it.
+    connect(m_main.get(), &Main::createRequested, this,
+            [this] { m_login->CreateEncryptedFile(m_state.Format() == StoreFormat::Sealed); });
+    connect(m_main.get(), &Main::masterPasswordNeeded, this, [this] { m_login->CreateEncryptedFile(); });
 }
 
 Startup::~Startup() = default;
@@ -47,16 +50,25 @@ void Startup::runPlain()
 
 void Startup::runEncrypted()
 {
-    auto lines = m_state.ReadEncryptedLines();
-    if (!lines)
-        return fail(lines.error().reason);
-    const auto holds = DataReader::HoldsRecords(lines.value());
+    auto contents = m_state.ReadEncryptedContents();
+    if (!contents)
+        return fail(contents.error().reason);
+    if (contents.value().sealed) {
+        // Even an empty sealed store has a tag that checks the password, so
+        // the password is asked once, as for any store.
+        m_sealedFile = std::move(contents.value().sealed);
+        m_login->EnterPassword();
+        m_main->hide();
+        return;
+    }
+    const QStringList &lines = contents.value().lines;
+    const auto holds = DataReader::HoldsRecords(lines);
     if (!holds)
         return fail(holds.error().reason);
-    const Login::Store store = holds.value()         ? Login::Store::Holds
-                               : lines.value().isEmpty() ? Login::Store::Missing
-                                                         : Login::Store::Empty;
-    m_encryptedLines = std::move(lines.value());
+    const Login::Store store = holds.value()   ? Login::Store::Holds
+                               : lines.isEmpty() ? Login::Store::Missing
+                                                 : Login::Store::Empty;
+    m_encryptedLines = std::move(contents.value().lines);
     m_login->EnterPassword(store);
     m_main->hide();
 }
@@ -71,6 +83,8 @@ void Startup::onStarted(int startMode, const QString &password)
 
 void Startup::unlock(const QString &password)
 {
+    if (m_sealedFile)
+        return unlockSealed(password);
     auto read = DataReader::LoadEncryptedLines(m_encryptedLines, password);
     if (!read) {
         if (read.error().kind == ErrorKind::WrongPassword) {
@@ -83,14 +97,65 @@ void Startup::unlock(const QString &password)
         return fail(read.error().reason);
     }
     LoadedStore loaded = std::move(read.value());
+    // A new store may be sealed from its first save on.
+    if (loaded.firstRun && m_login->StrongEncryption()) {
+        const auto params = KdfParams::Fresh();
+        if (!params)
+            return fail(params.error().reason);
+        derive(password, params.value(), [this, loaded](const StoreKey &key) {
+            showUnlocked(loaded, key);
+        });
+        return;
+    }
+    showUnlocked(std::move(loaded), StoreKey(password));
+}
+
+void Startup::unlockSealed(const QString &password)
+{
+    derive(password, m_sealedFile->header.kdf, [this](const StoreKey &key) {
+        auto opened = SealedFile::Open(*m_sealedFile, *key.Sealed());
+        if (!opened) {
+            if (opened.error().kind == ErrorKind::WrongPassword) {
+                m_platform.Ask(QStringLiteral("Your password is invalid!\n\nIf you are sure of the "
+                                              "password, Data.txt may have been damaged; it has "
+                                              "not been changed."),
+                               PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
+                               QStringLiteral("Decryption Error!"));
+                m_platform.EndProgram(1);
+                return;
+            }
+            return fail(opened.error().reason);
+        }
+        showUnlocked(std::move(opened).value(), key);
+    });
+}
+
+void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
+{
     m_encryptedLines.clear();
-    m_state.MasterPwd = password;
+    m_sealedFile.reset();
+    m_state.AdoptKey(key);
     m_state.DigestChecked = loaded.digestChecked;
     m_state.BackupBeforeWrite = !loaded.skipped.isEmpty();
     m_state.PassData = std::move(loaded.entries);
     m_login->Unload();
     m_main->show();
     showLoaded(loaded, SkippedFrom::EncryptedFile);
+}
+
+void Startup::derive(const QString &password, const KdfParams &params,
+                     std::function<void(const StoreKey &)> done)
+{
+    m_login->SetBusy(true);
+    m_derivation.Start(this, password, params, [this, done = std::move(done)](Result<SealedKey> key) {
+        m_login->SetBusy(false);
+        if (!key) {
+            m_platform.Ask(QStringLiteral("%1\n\nNothing has been changed.").arg(key.error().reason),
+                           PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
+            return;
+        }
+        done(StoreKey(std::make_shared<const SealedKey>(std::move(key).value())));
+    });
 }
 
 void Startup::showLoaded(const LoadedStore &loaded, SkippedFrom from)
@@ -104,7 +169,19 @@ void Startup::showLoaded(const LoadedStore &loaded, SkippedFrom from)
 
 void Startup::encrypt(const QString &password)
 {
+    const bool strong = m_login->StrongEncryption();
+    if (!strong && m_state.Format() == StoreFormat::Sealed) {
+        const int answer = m_platform.Ask(
+                QStringLiteral("The compatible format can be read by anyone who knows one of your "
+                               "entries. Write it anyway?"),
+                PlatformServices::MB_YESNO | PlatformServices::MB_DEFBUTTON2
+                        | PlatformServices::MB_ICONWARNING,
+                AppTitle);
+        if (answer != PlatformServices::IDYES)
+            return;
+    }
     const bool fromPlain = !m_state.IsEncrypted;
+    auto overwrite = SharedState::Overwrite::OnlyIfUnchanged;
     if (fromPlain && QFileInfo::exists(m_state.EncryptedDataFile())) {
         // The plain file won at start-up, so what Data.txt holds was never
         // shown: replacing it is never the default, and never without a copy.
@@ -117,21 +194,40 @@ void Startup::encrypt(const QString &password)
                 AppTitle);
         if (answer != PlatformServices::IDYES)
             return;
-        if (const Status written = m_state.WriteEncryptedFile(
-                    m_state.PassData, password, SharedState::Overwrite::KeepingBackup);
+        overwrite = SharedState::Overwrite::KeepingBackup;
+    }
+    if (!strong)
+        return writeEncrypted(StoreKey(password), overwrite);
+    // A new or changed master password gets a new salt.
+    const auto params = KdfParams::Fresh();
+    if (!params) {
+        m_platform.Ask(params.error().reason, PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
+                       AppTitle);
+        return;
+    }
+    derive(password, params.value(),
+           [this, overwrite](const StoreKey &key) { writeEncrypted(key, overwrite); });
+}
+
+void Startup::writeEncrypted(const StoreKey &key, SharedState::Overwrite overwrite)
+{
+    const bool fromPlain = !m_state.IsEncrypted;
+    if (overwrite == SharedState::Overwrite::KeepingBackup) {
+        // Replacing was agreed to already: a second question would only repeat it.
+        if (const Status written = m_state.WriteEncryptedFile(m_state.PassData, key, overwrite);
             !written) {
             m_platform.Ask(QStringLiteral("The encrypted store could not be written.\n\n%1")
                                    .arg(written.error().reason),
                            PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
             return;
         }
-    } else if (!m_main->WriteEntries(m_state.PassData, password,
+    } else if (!m_main->WriteEntries(m_state.PassData, key,
                                      fromPlain ? QStringLiteral("Nothing has been written.")
                                                : QStringLiteral("The master password has not "
                                                                 "been changed."))) {
         return;
     }
-    m_state.MasterPwd = password;
+    m_state.AdoptKey(key);
     m_main->SetEncryptFileButton();
     m_login->Unload();
     if (fromPlain)
@@ -149,9 +245,12 @@ void Startup::offerToDeletePlainFile()
         prompt += QStringLiteral(" It also holds %1 line(s) that could not be loaded and are not "
                                  "in the encrypted store; deleting it loses them.")
                           .arg(m_plainLinesSkipped);
+    // With lines that exist nowhere else, keeping the file is the default.
     const int answer = m_platform.Ask(
             prompt + QStringLiteral(" Delete it now?"),
-            PlatformServices::MB_YESNO | PlatformServices::MB_ICONQUESTION, AppTitle);
+            PlatformServices::MB_YESNO | PlatformServices::MB_ICONQUESTION
+                    | (m_plainLinesSkipped > 0 ? PlatformServices::MB_DEFBUTTON2 : 0),
+            AppTitle);
     if (answer == PlatformServices::IDYES) {
         QFile file(plain);
         if (!file.remove())

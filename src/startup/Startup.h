@@ -1,12 +1,16 @@
 #pragma once
 
+#include "startup/KeyDerivation.h"
 #include "startup/SharedState.h"
 #include "store/LoadedStore.h"
+#include "store/SealedFile.h"
 
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Login;
 class Main;
@@ -32,7 +36,13 @@ private:
     void runPlain();
     void runEncrypted();
     void unlock(const QString &password);
+    void unlockSealed(const QString &password);
+    void showUnlocked(LoadedStore loaded, const StoreKey &key);
     void encrypt(const QString &password);
+    void writeEncrypted(const StoreKey &key, SharedState::Overwrite overwrite);
+    // Derives a sealed key with the dialog busy, then hands it to done.
+    void derive(const QString &password, const KdfParams &params,
+                std::function<void(const StoreKey &)> done);
     void onStarted(int startMode, const QString &password);
     void onDismissed(int startMode);
     void showLoaded(const LoadedStore &loaded, SkippedFrom from);
@@ -43,9 +53,14 @@ private:
     SharedState m_state;
     std::unique_ptr<Main> m_main;
     std::unique_ptr<Login> m_login;
-    // The encrypted data file as read at start-up, kept for the unlock action.
+    // The encrypted data file as read at start-up, kept for the unlock action:
+    // the lines of a compatible file, or the sealed file taken apart.
     QStringList m_encryptedLines;
+    std::optional<SealedFile::Parsed> m_sealedFile;
     // Lines of the plain data file that were not loaded: deleting that file
     // would lose them.
     qsizetype m_plainLinesSkipped = 0;
+    // Declared last, so that it is destroyed first: it waits for a derivation
+    // still running, whose result would otherwise reach a half-destroyed object.
+    KeyDerivation m_derivation;
 };

@@ -16,7 +16,7 @@ void ChooseMode(SharedState &state)
 {
     state.PassData = PassCol();
     state.DigestChecked = false;
-    state.MasterPwd.clear();
+    state.ForgetKey();
     state.DataFile = state.PlainDataFile();
     if (FileExists(state.DataFile)) {
         state.IsEncrypted = false;

@@ -55,7 +55,7 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
-Result<QStringList> ReadLines(const QString &path)
+Result<QByteArray> ReadBytes(const QString &path)
 {
     if (QFileInfo(path).isDir())
         return Error{ErrorKind::Unreadable,
@@ -64,11 +64,19 @@ Result<QStringList> ReadLines(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return Error{ErrorKind::Unreadable,
                      QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Error{ErrorKind::Unreadable,
                      QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
-    return SplitLines(Decode(bytes));
+    return bytes;
+}
+
+Result<QStringList> ReadLines(const QString &path)
+{
+    const auto bytes = ReadBytes(path);
+    if (!bytes)
+        return bytes.error();
+    return SplitLines(Decode(bytes.value()));
 }
 
 } // namespace DataFileText

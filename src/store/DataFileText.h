@@ -17,6 +17,10 @@ QString Decode(const QByteArray &bytes);
 // the very end of the text starts no further line.
 QStringList SplitLines(const QString &text);
 
+// A whole file's bytes. An unreadable file, or a folder, is an error that
+// names the file and the reason.
+Result<QByteArray> ReadBytes(const QString &path);
+
 // Reads, decodes and splits a whole file. An unreadable file is an error that
 // names the file and the system's reason.
 Result<QStringList> ReadLines(const QString &path);

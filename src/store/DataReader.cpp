@@ -57,6 +57,11 @@ Error notADataFile()
 
 } // namespace
 
+void AddStoredLine(LoadedStore &store, qsizetype lineNumber, const QString &storedLine)
+{
+    addEntry(store, lineNumber, StoredLine::ToFields(storedLine), storedLine.size());
+}
+
 LoadedStore LoadPlainLines(const QStringList &lines)
 {
     LoadedStore store;

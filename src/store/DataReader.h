@@ -22,6 +22,10 @@ Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &
 Result<QStringList> ReadEncryptedLines(const QString &path);
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key);
 
+// Adds the entry of one stored line to store, or records why it was not added:
+// the rule every data file's lines are loaded by.
+void AddStoredLine(LoadedStore &store, qsizetype lineNumber, const QString &storedLine);
+
 // Whether the encrypted data file's lines hold any record line a master
 // password could be checked against. A header-only file whose header is not a
 // check digest is no data file at all.

@@ -57,15 +57,11 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
     QString body;
     bool first = true;
     for (const auto &item : entries) {
-        const QString stored = StoredLine::FromFields(
+        const auto checked = StoredLine::Checked(
                 {item->Site, item->UserName, item->PassWord, item->URL});
-        if (stored.size() > StoredLine::MaxLength)
-            return Error{ErrorKind::TooLong,
-                         QStringLiteral("The entry \"%1\" takes %2 characters when stored; an "
-                                        "entry must stay under %3 characters.")
-                                 .arg(item->Site.left(60))
-                                 .arg(stored.size())
-                                 .arg(StoredLine::MaxLength + 1)};
+        if (!checked)
+            return checked.error();
+        const QString &stored = checked.value();
         const auto enciphered = cipher.EncryptText(stored, key);
         if (!enciphered)
             return enciphered.error();

@@ -81,6 +81,19 @@ QString FromFields(const RecordLine::Fields &fields)
     return line;
 }
 
+Result<QString> Checked(const RecordLine::Fields &fields)
+{
+    QString stored = FromFields(fields);
+    if (stored.size() > MaxLength)
+        return Error{ErrorKind::TooLong,
+                     QStringLiteral("The entry \"%1\" takes %2 characters when stored; an entry "
+                                    "must stay under %3 characters.")
+                             .arg(fields.Site.left(60))
+                             .arg(stored.size())
+                             .arg(MaxLength + 1)};
+    return stored;
+}
+
 qsizetype Length(const RecordLine::Fields &f)
 {
     const qsizetype plain = f.Site.size() + f.UserName.size() + f.PassWord.size() + f.URL.size() + 3;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Result.h"
 #include "entries/RecordLine.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ inline constexpr qsizetype MaxLength = 4095;
 
 bool NeedsExtension(const RecordLine::Fields &fields);
 QString FromFields(const RecordLine::Fields &fields);
+// FromFields(fields), or a TooLong error naming the entry when the line would
+// reach MaxLength + 1 characters.
+Result<QString> Checked(const RecordLine::Fields &fields);
 // FromFields(fields).size(), without building the line.
 qsizetype Length(const RecordLine::Fields &fields);
 

@@ -6,6 +6,7 @@
 class ClickableLabel;
 class MaskedLabel;
 class PassCol;
+class StoreKey;
 class PassListModel;
 class PlatformServices;
 class QGroupBox;
@@ -37,7 +38,7 @@ public:
     // file meanwhile, the user chooses: reload it (false is returned, with
     // everything typed kept), replace it keeping its version as a backup, or
     // leave it. A failure is told, with whatRemains. True once written.
-    bool WriteEntries(const PassCol &entries, const QString &key, const QString &whatRemains);
+    bool WriteEntries(const PassCol &entries, const StoreKey &key, const QString &whatRemains);
 
 signals:
     // The Create button: the master-password dialog opens in encrypt mode.

@@ -52,7 +52,7 @@ void Main::UpdateSaveButton()
 
 bool Main::refuseWithoutMasterPassword()
 {
-    if (!m_state.MasterPwd.isEmpty())
+    if (m_state.HasMasterPassword())
         return false;
     m_platform.Ask(QStringLiteral("Changes are kept in the encrypted file Data.txt, which needs a "
                                   "master password, and none is set yet.\n\n"
@@ -70,7 +70,7 @@ void Main::tellWriteFailed(const QString &reason, const QString &whatRemains)
                    PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
 }
 
-bool Main::WriteEntries(const PassCol &entries, const QString &key, const QString &whatRemains)
+bool Main::WriteEntries(const PassCol &entries, const StoreKey &key, const QString &whatRemains)
 {
     Status written = m_state.WriteEncryptedFile(entries, key);
     if (!written && written.error().kind == ErrorKind::ChangedOnDisk) {
@@ -163,7 +163,7 @@ void Main::onSave()
     }
     if (refuseWithoutMasterPassword())
         return;
-    if (!WriteEntries(candidate, m_state.MasterPwd, stillThere))
+    if (!WriteEntries(candidate, m_state.CurrentKey(), stillThere))
         return;
     m_state.PassData = std::move(candidate);
     SetEncryptFileButton();
@@ -194,7 +194,7 @@ void Main::onDelete()
         return;
     PassCol candidate = m_state.PassData;
     candidate.Remove(site);
-    if (!WriteEntries(candidate, m_state.MasterPwd, QStringLiteral("The entry has not been deleted.")))
+    if (!WriteEntries(candidate, m_state.CurrentKey(), QStringLiteral("The entry has not been deleted.")))
         return;
     m_state.PassData = std::move(candidate);
     SetEncryptFileButton();

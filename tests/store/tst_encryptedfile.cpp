@@ -384,7 +384,7 @@ void TestEncryptedFile::changedFileRefused()
     SharedState state(dir.path());
     if (existsAtLoad)
         QVERIFY(state.WriteEncryptedFile(sample(2), Key).ok());
-    QVERIFY(state.ReadEncryptedLines().ok());
+    QVERIFY(state.ReadEncryptedContents().ok());
     const QByteArray seen = readBytes(path);
     if (change == "rewrite")
         QVERIFY(SharedState(dir.path()).WriteEncryptedFile(sample(3), Key).ok());
@@ -422,7 +422,7 @@ void TestEncryptedFile::reloadAdoptsWhatAnotherWriterSaved()
     QCOMPARE(state.PassData.Count(), 3);
     QVERIFY(state.WriteEncryptedFile(sample(1), Key).ok());
 
-    QVERIFY(SharedState(dir.path()).WriteEncryptedFile(sample(3), "another key").ok());
+    QVERIFY(SharedState(dir.path()).WriteEncryptedFile(sample(3), QString("another key")).ok());
     const auto reloaded = state.ReloadEncryptedFile();
     QCOMPARE(reloaded.error().kind, ErrorKind::WrongPassword);
     QCOMPARE(state.PassData.Count(), 3);

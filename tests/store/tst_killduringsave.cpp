@@ -112,7 +112,7 @@ void TestKillDuringSave::killedWriterLeavesOldOrNewStore()
     QVERIFY(state.WriteEncryptedFile(DataReader::ReadEncryptedFile(dir.filePath("Data.txt"), Key)
                                              .value()
                                              .entries,
-                                     Key)
+                                     QString::fromLatin1(Key))
                     .ok());
     QCOMPARE(filesIn(dir.path()), QStringList{"Data.txt"});
     QVERIFY(lookAlikesIntact(dir.path()));

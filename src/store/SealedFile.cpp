@@ -1,0 +1,191 @@
+#include "store/SealedFile.h"
+
+#include "crypto/SecretBytes.h"
+#include "crypto/Sodium.h"
+#include "store/DataFileText.h"
+#include "store/DataReader.h"
+#include "store/StoredLine.h"
+
+#include <sodium.h>
+
+namespace SealedFile {
+
+namespace {
+
+constexpr int TagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+
+Error damagedBody(const QString &what)
+{
+    return Error{ErrorKind::NotADataFile,
+                 QStringLiteral("The sealed data of Data.txt (line 4 on) %1. The file may have "
+                                "been damaged; restore it from a backup copy.")
+                         .arg(what)};
+}
+
+Error outOfMemory()
+{
+    return Error{ErrorKind::Failed,
+                 QStringLiteral("There is not enough memory to handle the store safely. Close "
+                                "other programs and try again.")};
+}
+
+// Appends the base64 of bytes to out, in lines of LineWidth characters with
+// CR LF between them, encoding straight into out's storage.
+void appendBase64Lines(QByteArray &out, QByteArrayView bytes)
+{
+    constexpr qsizetype BytesPerLine = LineWidth / 4 * 3;
+    const qsizetype lines = (bytes.size() + BytesPerLine - 1) / BytesPerLine;
+    const qsizetype encoded = (bytes.size() + 2) / 3 * 4;
+    qsizetype at = out.size();
+    out.resize(at + encoded + 2 * qMax<qsizetype>(lines - 1, 0));
+    for (qsizetype i = 0; i < bytes.size(); i += BytesPerLine) {
+        if (i > 0) {
+            out[at++] = '\r';
+            out[at++] = '\n';
+        }
+        const QByteArrayView chunk = bytes.sliced(i, qMin(BytesPerLine, bytes.size() - i));
+        const size_t length = sodium_base64_ENCODED_LEN(size_t(chunk.size()),
+                                                        sodium_base64_VARIANT_ORIGINAL);
+        // length counts the terminating NUL: it lands where the next CR goes,
+        // or, after the last line, in the NUL that ends out's storage.
+        sodium_bin2base64(out.data() + at, length,
+                          reinterpret_cast<const unsigned char *>(chunk.data()),
+                          size_t(chunk.size()), sodium_base64_VARIANT_ORIGINAL);
+        at += qsizetype(length) - 1;
+    }
+}
+
+// The stored lines of entries, joined by CR LF, in guarded memory.
+Result<SecretBytes> plaintextOf(const PassCol &entries)
+{
+    SecretBytes plain;
+    bool first = true;
+    for (const auto &item : entries) {
+        auto stored = StoredLine::Checked({item->Site, item->UserName, item->PassWord, item->URL});
+        if (!stored)
+            return stored.error();
+        QByteArray utf8 = stored.value().toUtf8();
+        const bool appended = (first || plain.Append("\r\n", 2))
+                && plain.Append(utf8.constData(), size_t(utf8.size()));
+        Wipe(utf8);
+        Wipe(stored.value());
+        if (!appended)
+            return outOfMemory();
+        first = false;
+    }
+    return plain;
+}
+
+} // namespace
+
+Result<Parsed> Parse(QByteArrayView bytes)
+{
+    QByteArrayView header[3];
+    qsizetype body = 0;
+    int lines = 0;
+    for (; lines < 3; ++lines) {
+        const qsizetype end = bytes.indexOf(QByteArrayView("\r\n"), body);
+        if (end < 0)
+            break;
+        header[lines] = bytes.sliced(body, end - body);
+        body = end + 2;
+    }
+    if (lines < 3 || body == bytes.size())
+        return Error{ErrorKind::NotADataFile,
+                     QStringLiteral("Data.txt ends after line %1, and a sealed store has three "
+                                    "header lines and then its sealed data. The file may have "
+                                    "been cut short; restore it from a backup copy.")
+                             .arg(lines + (body < bytes.size() ? 1 : 0))};
+    auto parsedHeader = SealedHeader::Parse(header[0], header[1], header[2]);
+    if (!parsedHeader)
+        return parsedHeader.error();
+
+    Parsed parsed{parsedHeader.value(), bytes.first(body).toByteArray(), {}};
+    // The body's line ends are skipped wherever they fall.
+    const QByteArrayView base64 = bytes.sliced(body);
+    parsed.sealed.resize(base64.size() / 4 * 3 + 3);
+    size_t decoded = 0;
+    const char *end = nullptr;
+    const int status = sodium_base642bin(reinterpret_cast<unsigned char *>(parsed.sealed.data()),
+                                         size_t(parsed.sealed.size()), base64.data(),
+                                         size_t(base64.size()), "\r\n", &decoded, &end,
+                                         sodium_base64_VARIANT_ORIGINAL);
+    if (status != 0 || end != base64.data() + base64.size())
+        return damagedBody(QStringLiteral("is not valid base64"));
+    if (decoded < size_t(TagBytes))
+        return damagedBody(QStringLiteral("is too short to hold even its %1-byte tag").arg(TagBytes));
+    parsed.sealed.truncate(qsizetype(decoded));
+    return parsed;
+}
+
+Result<QByteArray> Build(const PassCol &entries, const SealedKey &key)
+{
+    if (const Status ready = Sodium::Ready(); !ready)
+        return ready.error();
+    std::array<unsigned char, SealedHeader::NonceBytes> nonce{};
+    randombytes_buf(nonce.data(), nonce.size());
+    return Build(entries, key, nonce);
+}
+
+Result<QByteArray> Build(const PassCol &entries, const SealedKey &key,
+                         const std::array<unsigned char, SealedHeader::NonceBytes> &nonce)
+{
+    if (const Status ready = Sodium::Ready(); !ready)
+        return ready.error();
+    const SealedHeader header{key.Params(), nonce};
+    const QByteArray associated = header.Text();
+    const auto plain = plaintextOf(entries);
+    if (!plain)
+        return plain.error();
+    static const unsigned char nothing = 0;
+    const unsigned char *message = plain.value().IsNull() ? &nothing : plain.value().Data();
+    QByteArray sealed(qsizetype(plain.value().Size()) + TagBytes, Qt::Uninitialized);
+    unsigned long long sealedLength = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+            reinterpret_cast<unsigned char *>(sealed.data()), &sealedLength, message,
+            plain.value().Size(), reinterpret_cast<const unsigned char *>(associated.constData()),
+            size_t(associated.size()), nullptr, nonce.data(), key.Data());
+    QByteArray file = associated;
+    appendBase64Lines(file, sealed);
+    return file;
+}
+
+Result<LoadedStore> Open(const Parsed &file, const SealedKey &key)
+{
+    if (const Status ready = Sodium::Ready(); !ready)
+        return ready.error();
+    const size_t plainSize = size_t(file.sealed.size()) - TagBytes;
+    SecretBytes plain(plainSize);
+    unsigned char nothing = 0;
+    if (plainSize > 0 && plain.IsNull())
+        return outOfMemory();
+    unsigned long long plainLength = 0;
+    const int opened = crypto_aead_xchacha20poly1305_ietf_decrypt(
+            plainSize > 0 ? plain.Data() : &nothing, &plainLength, nullptr,
+            reinterpret_cast<const unsigned char *>(file.sealed.constData()),
+            size_t(file.sealed.size()),
+            reinterpret_cast<const unsigned char *>(file.associatedData.constData()),
+            size_t(file.associatedData.size()), file.header.nonce.data(), key.Data());
+    if (opened != 0)
+        return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
+    plain.Truncate(size_t(plainLength));
+    return LoadPlaintext(QByteArrayView(reinterpret_cast<const char *>(plain.Data()),
+                                        qsizetype(plain.Size())));
+}
+
+LoadedStore LoadPlaintext(QByteArrayView plaintext)
+{
+    QString text = QString::fromUtf8(plaintext);
+    QStringList lines = DataFileText::SplitLines(text);
+    Wipe(text);
+    LoadedStore store;
+    store.digestChecked = true;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            DataReader::AddStoredLine(store, i + 1, lines[i]);
+    for (QString &line : lines)
+        Wipe(line);
+    return store;
+}
+
+} // namespace SealedFile

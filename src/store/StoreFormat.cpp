@@ -1,0 +1,13 @@
+#include "store/StoreFormat.h"
+
+#include "store/SealedHeader.h"
+
+StoreFormat DetectFormat(QByteArrayView bytes)
+{
+    return bytes.startsWith(SealedHeader::Magic) ? StoreFormat::Sealed : StoreFormat::Compatible;
+}
+
+QString FormatName(StoreFormat format)
+{
+    return format == StoreFormat::Sealed ? QStringLiteral("sealed") : QStringLiteral("compatible");
+}

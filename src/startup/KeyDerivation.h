@@ -24,7 +24,6 @@ public:
     KeyDerivation(const KeyDerivation &) = delete;
     KeyDerivation &operator=(const KeyDerivation &) = delete;
 
-    bool Running() const { return m_thread != nullptr; }
     // done runs on context's thread, unless context is gone by then.
     void Start(QObject *context, const QString &password, const KdfParams &params, Done done);
 

@@ -22,7 +22,6 @@ public:
     static Result<StoreKey> Create(StoreFormat format, const QString &password);
 
     StoreFormat Format() const { return m_sealed ? StoreFormat::Sealed : StoreFormat::Compatible; }
-    bool IsEmpty() const { return !m_sealed && m_password.isEmpty(); }
     // The compatible format's password; empty for a sealed key.
     const QString &Password() const { return m_password; }
     // The sealed format's key; null for a password.

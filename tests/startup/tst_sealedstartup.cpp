@@ -86,6 +86,7 @@ private slots:
     void uncheckingAsksFirst_data();
     void uncheckingAsksFirst();
     void firstRunMayChooseSealed();
+    void failedSealedWriteChangesNothing();
 };
 
 void TestSealedStartup::initTestCase()
@@ -447,6 +448,31 @@ void TestSealedStartup::firstRunMayChooseSealed()
     f.click("Save");
     QCOMPARE(formatOnDisk(f), StoreFormat::Sealed);
     QCOMPARE(sitesOnDisk(f, "first"), QStringList({"Bank"}));
+}
+
+void TestSealedStartup::failedSealedWriteChangesNothing()
+{
+    GuiFixture f;
+    f.writeStore({"Bank|alice|pw|bank.example"}, Password);
+    const QByteArray before = readBytes(f.dataFile());
+    f.start();
+    f.unlock(Password);
+    f.click("Create");
+    f.typePassword("new pw", true);
+    strongCheck(f)->setChecked(true);
+    {
+        ReadOnlyFolder readOnly(f.dir.path());
+        if (!readOnly.ok())
+            QSKIP("this machine cannot make a folder read-only");
+        pressStartAndWait(f);
+    }
+    QCOMPARE(f.platform.questions.size(), 1);
+    QVERIFY(f.platform.questions[0].prompt.startsWith("The encrypted store could not be written."));
+    QVERIFY(f.login().isVisible());
+    QVERIFY(f.loginChild<QPushButton>("Start")->isEnabled());
+    QCOMPARE(readBytes(f.dataFile()), before);
+    QCOMPARE(f.state().Format(), StoreFormat::Compatible);
+    QCOMPARE(f.state().MasterPwd, Password);
 }
 
 QTEST_MAIN(TestSealedStartup)

@@ -13,6 +13,7 @@ private slots:
     void fileExists();
     void chooseMode_data();
     void chooseMode();
+    void chooseModeForgetsSealedKey();
 };
 
 void TestStartupMode::fileExists_data()
@@ -79,6 +80,18 @@ void TestStartupMode::chooseMode()
     QVERIFY(state.MasterPwd.isEmpty());
     QVERIFY(!state.DigestChecked);
     QCOMPARE(state.PassData.Count(), 0);
+}
+
+void TestStartupMode::chooseModeForgetsSealedKey()
+{
+    QTemporaryDir dir;
+    SharedState state(dir.path());
+    KdfParams::SetDefaultLimitsForTests(1, 8192);
+    state.AdoptKey(StoreKey::Create(StoreFormat::Sealed, "stale").value());
+    QCOMPARE(state.Format(), StoreFormat::Sealed);
+    StartupMode::ChooseMode(state);
+    QCOMPARE(state.Format(), StoreFormat::Compatible);
+    QVERIFY(!state.HasMasterPassword());
 }
 
 QTEST_APPLESS_MAIN(TestStartupMode)

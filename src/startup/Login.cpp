@@ -30,6 +30,7 @@ Login::Login(QWidget *parent)
 
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("Notice"));
+    m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
     m_label1 = new QLabel(QStringLiteral("Master Password:"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
@@ -47,6 +48,8 @@ Login::Login(QWidget *parent)
     m_start->setDefault(false);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("Message"));
+    // Messages may quote a file's name or a system's reason: text, never markup.
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     QPalette warn = m_message->palette();
     warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
@@ -89,6 +92,8 @@ void Login::open(int startMode, bool newPassword)
     raise();
     activateWindow();
     m_mPwd->setFocus();
+    // Opened again over a wrong password: typing replaces it.
+    m_mPwd->selectAll();
 }
 
 void Login::load()
@@ -113,9 +118,12 @@ void Login::layoutForMode()
     m_start->setGeometry(Twips::Rect(1200, 720, 2295, 495).translated(0, top + extra));
     const QRect client = Twips::Rect(3300, 4785, 4680, 1530);
     m_message->setGeometry(8, m_start->geometry().bottom() + 2, client.width() - 16, 18);
-    setFixedSize(client.width(), client.height() + top + extra);
+    const QSize size(client.width(), client.height() + top + extra);
+    setFixedSize(size);
+    // The client area goes to the specified place, not the frame: move()
+    // would place the frame there under a window manager.
     if (!isVisible())
-        move(client.topLeft());
+        setGeometry(QRect(client.topLeft(), size));
 }
 
 void Login::updateStart()

@@ -35,3 +35,14 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const QString &ke
     IsEncrypted = true;
     return {};
 }
+
+bool SharedState::VerifyMasterPassword(const QString &password) const
+{
+    if (password.isEmpty() || MasterPwd.isEmpty() || password.size() != MasterPwd.size())
+        return false;
+    // Every character is compared, whatever the first difference.
+    char16_t difference = 0;
+    for (qsizetype i = 0; i < password.size(); ++i)
+        difference |= password.at(i).unicode() ^ MasterPwd.at(i).unicode();
+    return difference == 0;
+}

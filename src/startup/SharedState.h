@@ -30,6 +30,10 @@ public:
     // the old file stays as it was.
     Status WriteEncryptedFile(const PassCol &entries, const QString &key);
 
+    // Whether password is the master password in force, as the unlock after
+    // a lock asks. Never true for the empty password.
+    bool VerifyMasterPassword(const QString &password) const;
+
 private:
     QString m_programDir;
 };

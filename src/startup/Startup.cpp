@@ -18,6 +18,7 @@ Startup::Startup(PlatformServices &platform)
     connect(m_login.get(), &Login::dismissed, this, &Startup::onDismissed);
     connect(m_main.get(), &Main::createRequested, m_login.get(), &Login::CreateEncryptedFile);
     connect(m_main.get(), &Main::masterPasswordNeeded, m_login.get(), &Login::CreateEncryptedFile);
+    connect(m_main.get(), &Main::lockRequested, this, &Startup::lock);
 }
 
 Startup::~Startup() = default;
@@ -58,7 +59,9 @@ void Startup::runEncrypted()
 
 void Startup::onStarted(int startMode, const QString &password)
 {
-    if (startMode == 0)
+    if (startMode == 0 && m_main->IsLocked())
+        unlockAfterLock(password);
+    else if (startMode == 0)
         unlock(password);
     else
         encrypt(password);
@@ -86,6 +89,33 @@ void Startup::unlock(const QString &password)
     m_login->Unload();
     m_main->show();
     showLoaded(loaded, QStringLiteral("Data.txt"));
+}
+
+// Lock: the main window hides every secret and itself; the dialog asks for the
+// master password again, in enter-password mode. Closing it ends the program.
+void Startup::lock()
+{
+    if (!m_main->CanLock() || m_main->IsLocked())
+        return;
+    m_main->Lock();
+    if (m_login->isVisible())
+        m_login->Unload(); // an encrypt dialog left open: its typing is dropped
+    m_login->EnterPassword(false);
+}
+
+// The store is in memory already: the password is checked, not read with.
+// A wrong one is told and may be typed again; the program stays locked.
+void Startup::unlockAfterLock(const QString &password)
+{
+    if (!m_state.VerifyMasterPassword(password)) {
+        m_platform.Ask(QStringLiteral("Your password is invalid!"),
+                       PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
+                       QStringLiteral("Decryption Error!"));
+        m_login->EnterPassword(false);
+        return;
+    }
+    m_login->Unload();
+    m_main->Unlock();
 }
 
 void Startup::showLoaded(const LoadedStore &loaded, const QString &fileName)

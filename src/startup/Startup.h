@@ -32,6 +32,8 @@ private:
     void runPlain();
     void runEncrypted();
     void unlock(const QString &password);
+    void lock();
+    void unlockAfterLock(const QString &password);
     void encrypt(const QString &password);
     void onStarted(int startMode, const QString &password);
     void onDismissed(int startMode);

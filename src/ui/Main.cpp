@@ -34,7 +34,7 @@ namespace {
 constexpr QSize SpecifiedSize = Twips::Rect(0, 0, 5580, 3840).size();
 // The strip below the specified controls: the find field and the status line
 // on one row; the notice on a second row while there is one.
-constexpr int StripRowHeight = 24;
+constexpr int StripRowHeight = 26;
 constexpr int NoticeRowHeight = 18;
 // A small tool button in a frame's spare margin, beside a value.
 constexpr int ToolWidth = 14;
@@ -220,14 +220,8 @@ void Main::buildDetailPanel()
     connect(m_copyUserName, &QToolButton::clicked, this, [this] { copyField(Field::UserName); });
     connect(m_copyPwd, &QToolButton::clicked, this, [this] { copyField(Field::PassWord); });
 
-    QLabel *label4 = label(f, QStringLiteral("Label4"),
-                           QStringLiteral("URL:  (Click the address to open browser)"),
-                           Twips::Rect(240, 1440, 3015, 255));
-    m_copyUrl = toolButton(f, QStringLiteral("CopyURL"), ToolIcons::Copy(),
-                           QStringLiteral("Copy the address (Ctrl+U)"),
-                           QRect(pwdRect.right() + 1, label4->geometry().top(), ToolWidth,
-                                 label4->height()));
-    connect(m_copyUrl, &QToolButton::clicked, this, [this] { copyField(Field::URL); });
+    label(f, QStringLiteral("Label4"), QStringLiteral("URL:  (Click the address to open browser)"),
+          Twips::Rect(240, 1440, 3015, 255));
     m_url = place(new ClickableLabel(f), QStringLiteral("URL"), Twips::Rect(360, 1680, 3015, 615));
     m_url->setTextFormat(Qt::PlainText);
     m_url->setText(QStringLiteral("URL"));
@@ -238,6 +232,13 @@ void Main::buildDetailPanel()
     linkPalette.setColor(QPalette::WindowText, linkPalette.color(QPalette::Link));
     m_url->setPalette(linkPalette);
     connect(m_url, &ClickableLabel::clicked, this, &Main::onUrlClicked);
+    // The address's copy button: in the gap under the address, at its right end.
+    const QRect urlRect = m_url->geometry();
+    m_copyUrl = toolButton(f, QStringLiteral("CopyURL"), ToolIcons::Copy(),
+                           QStringLiteral("Copy the address (Ctrl+U)"),
+                           QRect(urlRect.right() + 1 - ToolWidth, urlRect.bottom() + 1, ToolWidth,
+                                 ToolWidth));
+    connect(m_copyUrl, &QToolButton::clicked, this, [this] { copyField(Field::URL); });
 
     m_edit = button(f, QStringLiteral("Edit"), QStringLiteral("&Edit"),
                     Twips::Rect(360, 2520, 1335, 375));
@@ -299,7 +300,7 @@ void Main::buildEditPanel()
     m_generate->setMenu(menu);
     const int generateWidth = qMax(m_generate->sizeHint().width(), 74);
     m_generate->setGeometry(ePwdRect.right() + 1 - generateWidth, ePwdRect.bottom() + 2,
-                            generateWidth, 19);
+                            generateWidth, 18);
     connect(m_generate, &QToolButton::clicked, this, &Main::generatePassword);
 
     m_eURL = edit(f, QStringLiteral("eURL"), QStringLiteral("Text4"),
@@ -346,14 +347,18 @@ void Main::buildStrip()
     m_notice->hide();
 }
 
+// The specified order stays step for step; the added controls come after the
+// specified ones: the detail panel's after Create (where the hidden edit panel
+// begins), the edit panel's after CancelSave, and Find last, before the list.
 void Main::setTabOrder()
 {
-    QList<QWidget *> order = {m_passList, m_copyUserName, m_copyPwd, m_showPwd, m_copyUrl,
-                              m_edit,     m_add,          m_delete,  m_close,   m_create,
-                              m_eSite,    m_eUserName,    m_ePwd};
+    QList<QWidget *> order = {m_passList, m_edit,         m_add,     m_delete,  m_close,
+                              m_create,   m_copyUserName, m_copyPwd, m_showPwd, m_copyUrl,
+                              m_eSite,    m_eUserName,    m_ePwd,    m_eURL,    m_save,
+                              m_cancelSave};
     if (m_showEPwdButton)
         order << m_showEPwdButton;
-    order << m_generate << m_eURL << m_save << m_cancelSave << m_find;
+    order << m_generate << m_find;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -406,9 +411,10 @@ void Main::layoutForSize()
     const int frameLeft = m_frame1->x();
     m_strip->setGeometry(0, SpecifiedSize.height() + dy, width(), stripHeight);
     const int labelWidth = m_findLabel->sizeHint().width();
-    m_findLabel->setGeometry(list.left(), 4, labelWidth, 17);
-    m_find->setGeometry(list.left() + labelWidth + 3, 1, list.right() + 1 - (list.left() + labelWidth + 3), 21);
-    m_status->setGeometry(frameLeft, 4, width() - frameLeft - 8, 17);
+    const int findLeft = list.left() + labelWidth + 3;
+    m_findLabel->setGeometry(list.left(), 5, labelWidth, 17);
+    m_find->setGeometry(findLeft, 2, list.right() + 1 - findLeft, 21);
+    m_status->setGeometry(frameLeft, 5, width() - frameLeft - 8, 17);
     m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left(), 17);
 }
 

@@ -4,8 +4,6 @@
 
 PassFilterModel::PassFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
 {
-    setSortCaseSensitivity(Qt::CaseInsensitive);
-    setSortLocaleAware(true);
     setSortRole(Qt::DisplayRole);
 }
 
@@ -27,4 +25,13 @@ bool PassFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
         if (index.data(role).toString().contains(m_needle, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+// A to Z as the user's language orders words, letter case aside.
+bool PassFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const QString l = left.data(sortRole()).toString();
+    const QString r = right.data(sortRole()).toString();
+    const int folded = QString::localeAwareCompare(l.toCaseFolded(), r.toCaseFolded());
+    return folded != 0 ? folded < 0 : QString::compare(l, r) < 0;
 }

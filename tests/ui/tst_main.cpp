@@ -142,13 +142,12 @@ void TestMain::windowAndButtons()
 
 void TestMain::tabOrder()
 {
-    // The specified order, with the added copy buttons, eyes, Generate and
-    // Find in their places.
-    const QStringList expected = {"PassList",  "CopyUserName",   "CopyPwd",  "ShowPwd",
-                                  "CopyURL",   "Edit",           "Add",      "Delete",
-                                  "Close",     "Create",         "eSite",    "eUserName",
-                                  "ePwd",      "ShowEPwdButton", "Generate", "eURL",
-                                  "Save",      "CancelSave",     "Find",     "PassList"};
+    // The specified order step for step, the added controls after it.
+    const QStringList expected = {"PassList", "Edit",      "Add",     "Delete",
+                                  "Close",    "Create",    "CopyUserName", "CopyPwd",
+                                  "ShowPwd",  "CopyURL",   "eSite",   "eUserName",
+                                  "ePwd",     "eURL",      "Save",    "CancelSave",
+                                  "ShowEPwdButton", "Generate", "Find", "PassList"};
     QWidget *w = f->mainChild(qPrintable(expected.front()));
     for (qsizetype i = 1; i < expected.size(); ++i) {
         w = w->nextInFocusChain();

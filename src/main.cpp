@@ -8,6 +8,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
+    // The menu entry that scripts/run installs: vaultrine.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vaultrine"));
     QtPlatform platform;
     Startup startup(platform);
     startup.Run();

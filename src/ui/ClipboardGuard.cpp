@@ -7,7 +7,8 @@
 ClipboardGuard::ClipboardGuard(QObject *parent) : QObject(parent)
 {
     m_expiry.setSingleShot(true);
-    m_ticker.setInterval(1000);
+    m_ticker.setSingleShot(true);
+    m_ticker.setTimerType(Qt::PreciseTimer);
     connect(&m_expiry, &QTimer::timeout, this, &ClipboardGuard::expire);
     connect(&m_ticker, &QTimer::timeout, this, &ClipboardGuard::tick);
 }
@@ -29,9 +30,8 @@ void ClipboardGuard::Copy(const QString &text, const QString &what)
     m_copied = text;
     m_what = what;
     m_active = true;
-    m_deadline.setRemainingTime(m_delay);
+    m_deadline.setRemainingTime(m_delay, Qt::PreciseTimer);
     m_expiry.start(m_delay);
-    m_ticker.start();
     tick();
 }
 
@@ -64,9 +64,13 @@ void ClipboardGuard::tick()
         emit statusChanged(QString());
         return;
     }
-    const qint64 ms = m_deadline.remainingTime();
+    // The whole seconds left, rounded up; the next tick comes just after the
+    // count drops by one.
+    const qint64 ms = qMax<qint64>(0, m_deadline.remainingTime());
     const qint64 seconds = qMax<qint64>(1, (ms + 999) / 1000);
     emit statusChanged(QStringLiteral("%1 copied; the clipboard clears in %2 s.").arg(m_what).arg(seconds));
+    if (seconds > 1)
+        m_ticker.start(int(ms - (seconds - 1) * 1000 + 1));
 }
 
 void ClipboardGuard::expire()

@@ -232,12 +232,13 @@ void Main::buildDetailPanel()
     linkPalette.setColor(QPalette::WindowText, linkPalette.color(QPalette::Link));
     m_url->setPalette(linkPalette);
     connect(m_url, &ClickableLabel::clicked, this, &Main::onUrlClicked);
-    // The address's copy button: in the gap under the address, at its right end.
+    // The address's copy button: at the right end of its first line, which
+    // leaves it that room (see DisplayItem).
     const QRect urlRect = m_url->geometry();
     m_copyUrl = toolButton(f, QStringLiteral("CopyURL"), ToolIcons::Copy(),
                            QStringLiteral("Copy the address (Ctrl+U)"),
-                           QRect(urlRect.right() + 1 - ToolWidth, urlRect.bottom() + 1, ToolWidth,
-                                 ToolWidth));
+                           QRect(urlRect.right() + 1 - ToolWidth, urlRect.top(), ToolWidth,
+                                 m_url->fontMetrics().height() + 2));
     connect(m_copyUrl, &QToolButton::clicked, this, [this] { copyField(Field::URL); });
 
     m_edit = button(f, QStringLiteral("Edit"), QStringLiteral("&Edit"),
@@ -451,8 +452,9 @@ void Main::DisplayItem(const QString &iKey)
     showValue(m_userName, item.UserName);
     m_pwd->SetCaption(item.PassWord);
     const int lines = qMax(1, m_url->contentsRect().height() / m_url->fontMetrics().lineSpacing());
-    const QString url = PlainText::ElidedLines(item.URL, m_url->font(),
-                                               m_url->contentsRect().width(), lines);
+    const int urlWidth = m_url->contentsRect().width();
+    const QString url = PlainText::ElidedLines(item.URL, m_url->font(), urlWidth, lines,
+                                               urlWidth - ToolWidth - 2);
     m_url->setText(url);
     m_url->setToolTip(QString(url).remove(u'\n') == item.URL ? QString() : PlainText::Tip(item.URL));
     m_edit->setEnabled(true);

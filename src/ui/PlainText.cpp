@@ -38,7 +38,8 @@ QString Elided(const QString &text, const QFont &font, int width)
     return QFontMetrics(font).elidedText(text, Qt::ElideRight, width);
 }
 
-QString ElidedLines(const QString &text, const QFont &font, int width, int maxLines)
+QString ElidedLines(const QString &text, const QFont &font, int width, int maxLines,
+                    int firstLineWidth)
 {
     if (text.isEmpty() || maxLines < 1)
         return text;
@@ -49,10 +50,11 @@ QString ElidedLines(const QString &text, const QFont &font, int width, int maxLi
     QStringList lines;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
+        const int room = lines.isEmpty() && firstLineWidth >= 0 ? firstLineWidth : width;
+        line.setLineWidth(room);
         if (lines.size() == maxLines - 1) {
             // The last line that fits takes the rest, elided when it is too long.
-            lines << Elided(text.mid(line.textStart()), font, width);
+            lines << Elided(text.mid(line.textStart()), font, room);
             break;
         }
         // A trailing space of a wrapped line is not shown.

@@ -22,7 +22,9 @@ QString WithoutTrailingLineBreaks(const QString &text);
 QString Elided(const QString &text, const QFont &font, int width);
 // text broken into lines of at most width (at word boundaries where it can,
 // anywhere else), joined by "\n"; when more than maxLines are needed, the
-// last line shown ends in "…".
-QString ElidedLines(const QString &text, const QFont &font, int width, int maxLines);
+// last line shown ends in "…". The first line may be given less room, for what
+// stands at its end.
+QString ElidedLines(const QString &text, const QFont &font, int width, int maxLines,
+                    int firstLineWidth = -1);
 
 } // namespace PlainText

@@ -31,7 +31,8 @@ void Main::onAdd()
     m_editKey.reset();
     m_eSite->clear();
     m_eUserName->clear();
-    m_ePwd->clear();
+    // setText, unlike clear, leaves no undo step that would bring a password back.
+    m_ePwd->setText(QString());
     m_eURL->clear();
     showEditPanel();
 }

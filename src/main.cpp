@@ -15,6 +15,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "vaultrine: warning: %s\n", qPrintable(hardened.error().reason));
     QApplication app(argc, argv);
     QApplication::setApplicationName(AppTitle);
+    // The menu entry that scripts/run installs: vaultrine.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vaultrine"));
     QtPlatform platform;
     Startup startup(platform);
     startup.Run();

@@ -34,6 +34,7 @@ Login::Login(QWidget *parent)
 
     m_notice = new QLabel(this);
     m_notice->setObjectName(QStringLiteral("Notice"));
+    m_notice->setTextFormat(Qt::PlainText);
     m_notice->setWordWrap(true);
     m_label1 = new QLabel(QStringLiteral("Master Password:"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
@@ -54,6 +55,8 @@ Login::Login(QWidget *parent)
     m_start->setDefault(false);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("Message"));
+    // Messages may quote a file's name or a system's reason: text, never markup.
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     QPalette warn = m_message->palette();
     warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
@@ -108,6 +111,8 @@ void Login::open(int startMode, bool newPassword, bool strong)
     raise();
     activateWindow();
     m_mPwd->setFocus();
+    // Opened again over a wrong password: typing replaces it.
+    m_mPwd->selectAll();
 }
 
 void Login::load()
@@ -139,9 +144,12 @@ void Login::layoutForMode()
     const int width = m_newPassword ? std::max(client.width(), m_strong->geometry().right() + 16)
                                     : client.width();
     m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, 18);
-    setFixedSize(width, client.height() + top + extra);
+    const QSize size(width, client.height() + top + extra);
+    setFixedSize(size);
+    // The client area goes to the specified place, not the frame: move()
+    // would place the frame there under a window manager.
     if (!isVisible())
-        move(client.topLeft());
+        setGeometry(QRect(client.topLeft(), size));
 }
 
 void Login::updateStart()

@@ -57,7 +57,13 @@ bool SharedState::VerifyMasterPassword(const QString &password) const
 {
     if (m_sealedKey)
         return m_sealedKey->Matches(password);
-    return !password.isEmpty() && password == MasterPwd;
+    if (password.isEmpty() || MasterPwd.isEmpty() || password.size() != MasterPwd.size())
+        return false;
+    // Every character is compared, whatever the first difference.
+    char16_t difference = 0;
+    for (qsizetype i = 0; i < password.size(); ++i)
+        difference |= password.at(i).unicode() ^ MasterPwd.at(i).unicode();
+    return difference == 0;
 }
 
 Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &key,

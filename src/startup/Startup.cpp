@@ -21,6 +21,7 @@ Startup::Startup(PlatformServices &platform)
     connect(m_main.get(), &Main::createRequested, this,
             [this] { m_login->CreateEncryptedFile(m_state.Format() == StoreFormat::Sealed); });
     connect(m_main.get(), &Main::masterPasswordNeeded, this, [this] { m_login->CreateEncryptedFile(); });
+    connect(m_main.get(), &Main::lockRequested, this, &Startup::lock);
 }
 
 Startup::~Startup() = default;
@@ -44,6 +45,13 @@ void Startup::runPlain()
         return fail(remembered.error().reason);
     m_state.PassData = std::move(loaded.value().entries);
     m_plainLinesSkipped = loaded.value().skipped.size();
+    // Said in the window, where it stays: a box clicked away is forgotten.
+    m_main->SetNotice(QFileInfo::exists(m_state.EncryptedDataFile())
+                              ? QStringLiteral("Data.Raw.txt is open: these passwords are not "
+                                               "encrypted, and the encrypted store Data.txt is "
+                                               "not shown.")
+                              : QStringLiteral("Data.Raw.txt is open: these passwords are not "
+                                               "encrypted."));
     m_main->show();
     showLoaded(loaded.value(), SkippedFrom::PlainFile);
 }
@@ -75,7 +83,9 @@ void Startup::runEncrypted()
 
 void Startup::onStarted(int startMode, const QString &password)
 {
-    if (startMode == 0)
+    if (startMode == 0 && m_main->IsLocked())
+        unlockAfterLock(password);
+    else if (startMode == 0)
         unlock(password);
     else
         encrypt(password);
@@ -158,6 +168,37 @@ void Startup::derive(const QString &password, const KdfParams &params,
     });
 }
 
+// Lock: the main window hides every secret and itself; the dialog asks for the
+// master password again, in enter-password mode. Closing it ends the program.
+void Startup::lock()
+{
+    if (!m_main->CanLock() || m_main->IsLocked())
+        return;
+    m_main->Lock();
+    if (m_login->isVisible())
+        m_login->Unload(); // an encrypt dialog left open: its typing is dropped
+    m_login->EnterPassword();
+}
+
+// The store is in memory already: the password is checked, not read with.
+// A wrong one is told and may be typed again; the program stays locked.
+void Startup::unlockAfterLock(const QString &password)
+{
+    // A sealed key is derived again to compare: about a second.
+    m_login->SetBusy(true);
+    const bool verified = m_state.VerifyMasterPassword(password);
+    m_login->SetBusy(false);
+    if (!verified) {
+        m_platform.Ask(QStringLiteral("Your password is invalid!"),
+                       PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
+                       QStringLiteral("Decryption Error!"));
+        m_login->EnterPassword();
+        return;
+    }
+    m_login->Unload();
+    m_main->Unlock();
+}
+
 void Startup::showLoaded(const LoadedStore &loaded, SkippedFrom from)
 {
     m_main->UpdatePassList();
@@ -229,6 +270,7 @@ void Startup::writeEncrypted(const StoreKey &key, SharedState::Overwrite overwri
     }
     m_state.AdoptKey(key);
     m_main->SetEncryptFileButton();
+    m_main->SetNotice(QString());
     m_login->Unload();
     if (fromPlain)
         offerToDeletePlainFile();

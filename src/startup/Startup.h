@@ -38,6 +38,8 @@ private:
     void unlock(const QString &password);
     void unlockSealed(const QString &password);
     void showUnlocked(LoadedStore loaded, const StoreKey &key);
+    void lock();
+    void unlockAfterLock(const QString &password);
     void encrypt(const QString &password);
     void writeEncrypted(const StoreKey &key, SharedState::Overwrite overwrite);
     // Derives a sealed key with the dialog busy, then hands it to done.

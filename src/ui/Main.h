@@ -3,22 +3,31 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+#include <optional>
+
 class ClickableLabel;
+class ClipboardGuard;
 class MaskedLabel;
 class PassCol;
 class StoreKey;
+class PassFilterModel;
 class PassListModel;
 class PlatformServices;
+class QAction;
+class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeView;
 class SharedState;
 
 // The main window: the entry list on the left; on the right either the detail
-// panel (Frame1) or the edit panel (Frame2). Every command that changes the
+// panel (Frame1) or the edit panel (Frame2); below them a strip with the find
+// field, the status line and the notice line. Every command that changes the
 // entries writes the encrypted data file before it changes anything in memory.
 class Main : public QWidget {
     Q_OBJECT
@@ -32,7 +41,25 @@ public:
     void DisplaySelected();
     void SetEncryptFileButton();
 
-    QString EditKey() const { return m_editKey; }
+    // The key of the entry being edited; none while adding (or viewing). An
+    // entry's key may be the empty string.
+    const std::optional<QString> &EditKey() const { return m_editKey; }
+    // The key of the entry the detail panel shows; none when it is empty.
+    const std::optional<QString> &DisplayedKey() const { return m_displayedKey; }
+
+    // A line of text that stays below the window's controls until replaced;
+    // empty text hides it.
+    void SetNotice(const QString &text);
+
+    // For tests only: how long a copy stays on the clipboard.
+    void SetClipboardClearDelay(std::chrono::milliseconds delay);
+
+    // Lock: hides the window and every secret it shows, keeping in memory
+    // what is needed to come back as it was. Unlock brings it back.
+    bool CanLock() const;
+    void Lock();
+    void Unlock();
+    bool IsLocked() const { return m_locked; }
 
     // Writes entries under key to Data.txt. When another writer changed the
     // file meanwhile, the user chooses: reload it (false is returned, with
@@ -45,18 +72,36 @@ signals:
     void createRequested();
     // A change could not be written for want of a master password.
     void masterPasswordNeeded();
+    // Ctrl+L or the list's Lock: the owner of the dialog locks the program.
+    void lockRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class Field { UserName, PassWord, URL };
+
     void buildDetailPanel();
     void buildEditPanel();
+    void buildStrip();
+    void buildShortcuts();
+    void buildRowMenu();
     void setTabOrder();
+    void layoutForSize();
     void showEditPanel();
     void clearDetailPanel();
     void selectRow(const QString &key);
+    QString keyAt(const QModelIndex &viewIndex) const;
     bool refuseWithoutMasterPassword();
+    bool refuseLineBreaks();
     void tellWriteFailed(const QString &reason, const QString &whatRemains);
     bool replaceChangedFile();
     void reloadChangedFile();
+    void maskSecrets();
+    bool focusInTextBox() const;
 
     void onAdd();
     void onEdit();
@@ -67,13 +112,28 @@ private:
     void UpdateSaveButton();
     void onUrlClicked();
     void onRowChanged();
+    void onFindChanged(const QString &text);
+    void onRowMenu(const QPoint &pos);
+
+    void copyField(Field field);
+    void generatePassword();
+    void toggleReveal();
+    void requestLock();
 
     SharedState &m_state;
     PlatformServices &m_platform;
-    QString m_editKey;
+    std::optional<QString> m_editKey;
+    std::optional<QString> m_displayedKey;
     bool m_refilling = false;
 
+    // Kept while locked.
+    bool m_locked = false;
+    std::optional<QString> m_lockedKey;
+    QString m_lockedEPwd;
+
+    ClipboardGuard *m_clipboard = nullptr;
     PassListModel *m_model = nullptr;
+    PassFilterModel *m_view = nullptr;
     QTreeView *m_passList = nullptr;
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;
@@ -81,16 +141,31 @@ private:
     QLabel *m_userName = nullptr;
     MaskedLabel *m_pwd = nullptr;
     QToolButton *m_showPwd = nullptr;
+    QToolButton *m_copyUserName = nullptr;
+    QToolButton *m_copyPwd = nullptr;
+    QToolButton *m_copyUrl = nullptr;
     ClickableLabel *m_url = nullptr;
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
     QLineEdit *m_eSite = nullptr;
     QLineEdit *m_eUserName = nullptr;
     QLineEdit *m_ePwd = nullptr;
+    QAction *m_showEPwd = nullptr;
+    QToolButton *m_showEPwdButton = nullptr;
+    QToolButton *m_generate = nullptr;
+    QActionGroup *m_lengths = nullptr;
+    QAction *m_symbols = nullptr;
     QLineEdit *m_eURL = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancelSave = nullptr;
     QPushButton *m_create = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_close = nullptr;
+    QWidget *m_strip = nullptr;
+    QLabel *m_findLabel = nullptr;
+    QLineEdit *m_find = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_notice = nullptr;
+    QMenu *m_rowMenu = nullptr;
+    QAction *m_lockAction = nullptr;
 };

@@ -5,7 +5,9 @@
 #include "store/StoredLine.h"
 #include "ui/AppTitle.h"
 #include "ui/ClickableLabel.h"
+#include "ui/ClipboardGuard.h"
 #include "ui/MaskedLabel.h"
+#include "ui/PlainText.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +20,7 @@
 
 void Main::showEditPanel()
 {
+    maskSecrets();
     m_frame1->hide();
     m_frame2->show();
     m_eSite->setFocus();
@@ -25,23 +28,30 @@ void Main::showEditPanel()
 
 void Main::onAdd()
 {
-    m_editKey.clear();
+    m_editKey.reset();
     m_eSite->clear();
     m_eUserName->clear();
-    m_ePwd->clear();
+    // setText, unlike clear, leaves no undo step that would bring a password back.
+    m_ePwd->setText(QString());
     m_eURL->clear();
     showEditPanel();
 }
 
+// The boxes take the displayed entry's fields: what the detail panel's
+// captions show, whole where a caption is cut short for its width.
 void Main::onEdit()
 {
-    if (!m_state.PassData.Contains(m_site->text()))
+    if (!m_displayedKey)
         return;
-    m_editKey = m_site->text();
-    m_eSite->setText(m_site->text());
-    m_eUserName->setText(m_userName->text());
-    m_ePwd->setText(m_pwd->Caption());
-    m_eURL->setText(m_url->text());
+    const auto found = m_state.PassData.Item(*m_displayedKey);
+    if (!found)
+        return;
+    const PassItem &item = *found.value();
+    m_editKey = item.Key;
+    m_eSite->setText(item.Site);
+    m_eUserName->setText(item.UserName);
+    m_ePwd->setText(item.PassWord);
+    m_eURL->setText(item.URL);
     showEditPanel();
 }
 
@@ -61,6 +71,27 @@ bool Main::refuseWithoutMasterPassword()
                    PlatformServices::MB_OK | PlatformServices::MB_ICONINFORMATION, AppTitle);
     emit masterPasswordNeeded();
     return true;
+}
+
+bool Main::refuseLineBreaks()
+{
+    const std::pair<QLineEdit *, QString> boxes[] = {{m_eSite, QStringLiteral("site")},
+                                                     {m_eUserName, QStringLiteral("user name")},
+                                                     {m_ePwd, QStringLiteral("password")},
+                                                     {m_eURL, QStringLiteral("address")}};
+    for (const auto &[box, name] : boxes) {
+        if (!PlainText::HasLineBreak(box->text()))
+            continue;
+        m_platform.Ask(QStringLiteral("The %1 holds a line break, and each field holds one line."
+                                      "\n\nRemove the line break from the %1 (or type or paste "
+                                      "it again on one line), then save again. Nothing has been "
+                                      "saved.")
+                               .arg(name),
+                       PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
+        box->setFocus();
+        return true;
+    }
+    return false;
 }
 
 void Main::tellWriteFailed(const QString &reason, const QString &whatRemains)
@@ -136,6 +167,8 @@ void Main::onSave()
     const QString site = m_eSite->text();
     if (site.isEmpty())
         return;
+    if (refuseLineBreaks())
+        return;
     const RecordLine::Fields fields{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text()};
     const QString stillThere = QStringLiteral("Everything you typed is still in the edit panel.");
 
@@ -151,8 +184,8 @@ void Main::onSave()
     }
 
     PassCol candidate = m_state.PassData;
-    if (!m_editKey.isEmpty())
-        candidate.Remove(m_editKey);
+    if (m_editKey)
+        candidate.Remove(*m_editKey);
     if (const auto added = candidate.Add(fields.Site, fields.UserName, fields.PassWord, fields.URL);
         !added) {
         m_platform.Ask(QStringLiteral("%1\n\nSite names must differ (letter case does not count). "
@@ -182,18 +215,24 @@ void Main::onCancel()
 
 void Main::onDelete()
 {
-    const QString site = m_site->text();
-    if (!m_state.PassData.Contains(site))
+    if (!m_displayedKey)
         return;
+    const auto found = m_state.PassData.Item(*m_displayedKey);
+    if (!found)
+        return;
+    const QString site = found.value()->Site;
+    const QString key = found.value()->Key;
+    // No is the default: a stray Enter or Space never deletes.
     const int answer = m_platform.Ask(
             QStringLiteral("Are you sure you wish to delete '") + site + QStringLiteral("'?"),
-            PlatformServices::MB_YESNOCANCEL, QStringLiteral("Confirm Delete!"));
+            PlatformServices::MB_YESNOCANCEL | PlatformServices::MB_DEFBUTTON2,
+            QStringLiteral("Confirm Delete!"));
     if (answer != PlatformServices::IDYES)
         return;
     if (refuseWithoutMasterPassword())
         return;
     PassCol candidate = m_state.PassData;
-    candidate.Remove(site);
+    candidate.Remove(key);
     if (!WriteEntries(candidate, m_state.CurrentKey(), QStringLiteral("The entry has not been deleted.")))
         return;
     m_state.PassData = std::move(candidate);
@@ -204,5 +243,6 @@ void Main::onDelete()
 
 void Main::onClose()
 {
+    m_clipboard->ClearNow();
     m_platform.EndProgram(0);
 }

@@ -1,5 +1,14 @@
 #include "ui/MaskedLabel.h"
 
+#include "ui/PlainText.h"
+
+#include <QEvent>
+
+MaskedLabel::MaskedLabel(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
 void MaskedLabel::SetCaption(const QString &caption)
 {
     m_caption = caption;
@@ -12,9 +21,24 @@ void MaskedLabel::SetRevealed(bool revealed)
     refresh();
 }
 
+void MaskedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    refresh();
+}
+
+void MaskedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        refresh();
+}
+
 void MaskedLabel::refresh()
 {
     // A fixed-length mask: the length of a password is itself a hint.
-    setText(m_revealed ? m_caption
-                       : (m_caption.isEmpty() ? QString() : QString(8, QChar(0x2022))));
+    if (!m_revealed)
+        setText(m_caption.isEmpty() ? QString() : QString(8, QChar(0x2022)));
+    else
+        setText(PlainText::Elided(m_caption, font(), contentsRect().width()));
 }

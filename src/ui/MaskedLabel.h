@@ -4,15 +4,21 @@
 #include <QString>
 
 // A label that holds a secret and shows it masked until it is revealed. Its
-// caption is the secret itself; the shown text is only a mask of it.
+// caption is the secret itself; the shown text is only a mask of it, or, when
+// revealed, the secret as plain text, cut short with "…" to the label's width
+// so it never runs under what stands beside it. Its tooltip never tells it.
 class MaskedLabel : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit MaskedLabel(QWidget *parent = nullptr);
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
     void SetRevealed(bool revealed);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void refresh();

@@ -1,5 +1,7 @@
 #include "ui/PassListModel.h"
 
+#include "ui/PlainText.h"
+
 void PassListModel::Refill(const PassCol &entries)
 {
     beginResetModel();
@@ -9,7 +11,7 @@ void PassListModel::Refill(const PassCol &entries)
     m_rowByKey.reserve(entries.Count());
     for (const auto &item : entries) {
         m_rowByKey.insert(PassCol::FoldKey(item->Key), int(m_rows.size()));
-        m_rows.push_back({item->Key, item->Site});
+        m_rows.push_back({item->Key, item->Site, item->UserName, item->URL});
     }
     endResetModel();
 }
@@ -23,9 +25,16 @@ QVariant PassListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()))
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return m_rows[size_t(index.row())].text;
-    return {};
+    const Row &row = m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole: return row.text;
+    // The list draws plain text, but a tooltip that looks like markup is read as markup.
+    case Qt::ToolTipRole: return PlainText::Tip(row.text);
+    case KeyRole: return row.key;
+    case UserNameRole: return row.userName;
+    case UrlRole: return row.url;
+    default: return {};
+    }
 }
 
 QVariant PassListModel::headerData(int section, Qt::Orientation orientation, int role) const

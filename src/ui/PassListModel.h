@@ -9,10 +9,13 @@
 #include <vector>
 
 // The rows of the entry list: one per entry, keyed by the entry's Key and
-// showing its Site, in collection order. A refill is one model reset.
+// showing its Site, in collection order. A refill is one model reset. The
+// user name and address ride along for the find field; never the password.
 class PassListModel : public QAbstractListModel {
     Q_OBJECT
 public:
+    enum Role { KeyRole = Qt::UserRole + 1, UserNameRole, UrlRole };
+
     using QAbstractListModel::QAbstractListModel;
 
     void Refill(const PassCol &entries);
@@ -30,6 +33,8 @@ private:
     struct Row {
         QString key;
         QString text;
+        QString userName;
+        QString url;
     };
     std::vector<Row> m_rows;
     QHash<QString, int> m_rowByKey;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real vaultrine under Xvfb and drives it with real keystrokes:
 # a first run that sets a master password and saves an entry typed with
-# "@", "-" and "é"; a start that unlocks that store; a wrong password; and a
-# click on an address that must reach the desktop's browser.
+# "@", "-" and "é"; a start that unlocks that store; a wrong password; a
+# click on an address that must reach the desktop's browser; and Ctrl+C and
+# the find field, with the copy read back from the X clipboard.
 set -euo pipefail
 
 VAULTRINE="$1"
@@ -137,7 +138,8 @@ cat >"$WORK/browser" <<SH
 printf '%s\n' "\$@" >>"$WORK/opened"
 SH
 chmod +x "$WORK/browser"
-printf 'Docs|me|pw|https://docs.example.org/start\r\n' >"$DIR/Data.Raw.txt"
+printf 'Docs|me|pw-docs|https://docs.example.org/start\r\nBank|alice|pw-bank|bank.example\r\n' \
+    >"$DIR/Data.Raw.txt"
 BROWSER="$WORK/browser" start_app
 MAIN=$(wait_window Vaultrine)
 focus "$MAIN"
@@ -146,6 +148,18 @@ xdotool mousemove --window "$MAIN" 170 125 click 1
 for _ in $(seq 100); do [ -s "$WORK/opened" ] && break; sleep 0.1; done
 grep -qx 'https://docs.example.org/start' "$WORK/opened" 2>/dev/null \
     || fail "the browser was not handed the address"
+
+echo "-- Ctrl+C copies the displayed password; the find field picks another entry"
+clipboard() { timeout 5 xclip -o -selection clipboard "$@" 2>/dev/null || true; }
+focus "$MAIN"
+keys ctrl+c
+[ "$(clipboard)" = "pw-docs" ] || fail "Ctrl+C put '$(clipboard)' on the clipboard"
+clipboard -t TARGETS | grep -qx 'x-kde-passwordManagerHint' \
+    || fail "the copy lacks the password manager hint"
+keys ctrl+f
+typed "alice"
+keys Return ctrl+c
+[ "$(clipboard)" = "pw-bank" ] || fail "after finding 'alice', Ctrl+C copied '$(clipboard)'"
 keys alt+s
 wait_exit
 

@@ -467,7 +467,7 @@ void TestSealedStartup::failedSealedWriteChangesNothing()
         pressStartAndWait(f);
     }
     QCOMPARE(f.platform.questions.size(), 1);
-    QVERIFY(f.platform.questions[0].prompt.startsWith("The encrypted store could not be written."));
+    QVERIFY(f.platform.questions[0].prompt.contains("could not be saved"));
     QVERIFY(f.login().isVisible());
     QVERIFY(f.loginChild<QPushButton>("Start")->isEnabled());
     QCOMPARE(readBytes(f.dataFile()), before);

@@ -24,6 +24,8 @@ private slots:
     void closingDialog();
     void encryptFromPlainMode();
     void encryptAsksBeforeReplacingStore();
+    void plainModeSaysSoInTheWindow_data();
+    void plainModeSaysSoInTheWindow();
     void changeOfMasterPassword();
     void skippedLinesReportedOnce();
     void onlyOneDialog();
@@ -335,6 +337,40 @@ void TestStartup::encryptAsksBeforeReplacingStore()
     QCOMPARE(f.sitesOnDisk("secret"), QStringList{"Mail"});
     QCOMPARE(readBytes(f.dataFile() + ".bak"), before);
     QVERIFY(f.state().IsEncrypted);
+}
+
+void TestStartup::plainModeSaysSoInTheWindow_data()
+{
+    QTest::addColumn<bool>("withStore");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("plain file alone") << false
+                                      << "Data.Raw.txt is open: these passwords are not encrypted.";
+    QTest::newRow("plain file beside Data.txt")
+            << true
+            << "Data.Raw.txt is open: these passwords are not encrypted, and the encrypted store "
+               "Data.txt is not shown.";
+}
+
+void TestStartup::plainModeSaysSoInTheWindow()
+{
+    QFETCH(bool, withStore);
+    QFETCH(QString, notice);
+    GuiFixture f;
+    if (withStore)
+        f.writeStore({"Delta|d|pd|delta.example"}, "old");
+    QVERIFY(writeBytes(f.plainFile(), "Mail|bob|pw2|mail.example"));
+    f.start();
+    auto *line = f.mainChild<QLabel>("Notice");
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), notice);
+    QVERIFY(f.platform.questions.isEmpty());
+
+    f.platform.answers = {PlatformServices::IDYES, PlatformServices::IDNO, PlatformServices::IDOK};
+    f.click("Create");
+    f.typePassword("secret", true);
+    f.pressStart();
+    QVERIFY(f.state().IsEncrypted);
+    QVERIFY(!line->isVisible());
 }
 
 void TestStartup::changeOfMasterPassword()

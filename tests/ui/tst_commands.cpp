@@ -107,7 +107,7 @@ void TestCommands::addAndEditStates()
     f->click("Edit");
     QVERIFY(f->mainChild("Frame2")->isVisible());
     QVERIFY(!f->mainChild("Frame1")->isVisible());
-    QCOMPARE(f->main().EditKey(), QString("Alpha"));
+    QCOMPARE(f->main().EditKey(), std::optional<QString>("Alpha"));
     QCOMPARE(box("eSite")->text(), QString("Alpha"));
     QCOMPARE(box("eUserName")->text(), QString("ann"));
     QCOMPARE(box("ePwd")->text(), QString("pa"));
@@ -115,7 +115,7 @@ void TestCommands::addAndEditStates()
     QVERIFY(f->mainChild<QPushButton>("Save")->isEnabled());
 
     f->click("Add"); // turns the edit into an addition
-    QVERIFY(f->main().EditKey().isEmpty());
+    QVERIFY(!f->main().EditKey()); // adding
     for (const char *name : {"eSite", "eUserName", "ePwd", "eURL"})
         QVERIFY(box(name)->text().isEmpty());
     QVERIFY(!f->mainChild<QPushButton>("Save")->isEnabled());
@@ -214,7 +214,7 @@ void TestCommands::duplicateSiteRefused()
     QCOMPARE(readBytes(f->dataFile()), before);
     QVERIFY(f->mainChild("Frame2")->isVisible());
     QCOMPARE(box("eUserName")->text(), QString("someone"));
-    QCOMPARE(f->main().EditKey(), editing ? QString("Alpha") : QString());
+    QCOMPARE(f->main().EditKey(), editing ? std::optional<QString>("Alpha") : std::nullopt);
 }
 
 void TestCommands::overlongEntryRefused()
@@ -266,7 +266,7 @@ void TestCommands::deleteAnswers()
     QCOMPARE(f->platform.questions.size(), 1);
     QCOMPARE(f->platform.questions[0].prompt, QString("Are you sure you wish to delete 'Beta'?"));
     QCOMPARE(f->platform.questions[0].title, QString("Confirm Delete!"));
-    QCOMPARE(f->platform.questions[0].flags, 3);
+    QCOMPARE(f->platform.questions[0].flags, 3 | 256); // MB_YESNOCANCEL, No the default
     if (deleted) {
         QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Gamma"}));
         verifyDiskMatchesMemory();
@@ -344,7 +344,7 @@ void TestCommands::failedWriteUndone()
     QVERIFY(f->mainChild("Frame2")->isVisible());
     QCOMPARE(box("eSite")->text(), QString("Renamed"));
     QCOMPARE(box("ePwd")->text(), QString("typed pw"));
-    QCOMPARE(f->main().EditKey(), QString("Alpha"));
+    QCOMPARE(f->main().EditKey(), std::optional<QString>("Alpha"));
     f->click("Save"); // the disk is back: the same edit now lands
     QCOMPARE(f->sitesInMemory(), QStringList({"Beta", "Gamma", "Renamed"}));
     verifyDiskMatchesMemory();

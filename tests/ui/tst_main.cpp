@@ -119,7 +119,12 @@ void TestMain::windowAndButtons()
     Main &m = f->main();
     QCOMPARE(m.windowTitle(), QString("Vaultrine"));
     QVERIFY(!m.windowIcon().isNull());
-    QCOMPARE(m.size(), QSize(5580 / 15, 3840 / 15));
+    // The specified client area, then the strip the window grows by at the
+    // bottom (find, status, notice); the opening size is the minimum.
+    QWidget *strip = f->mainChild("Strip");
+    QCOMPARE(strip->geometry(), QRect(0, 3840 / 15, 5580 / 15, strip->height()));
+    QCOMPARE(m.size(), QSize(5580 / 15, 3840 / 15 + strip->height()));
+    QCOMPARE(m.minimumSize(), m.size());
     QVERIFY(f->mainChild("Frame1")->isVisible());
     QVERIFY(!f->mainChild("Frame2")->isVisible());
     for (QPushButton *b : m.findChildren<QPushButton *>()) {
@@ -137,9 +142,12 @@ void TestMain::windowAndButtons()
 
 void TestMain::tabOrder()
 {
-    const QStringList expected = {"PassList", "Edit",      "Add",  "Delete", "Close",
-                                  "Create",   "eSite",     "eUserName", "ePwd", "eURL",
-                                  "Save",     "CancelSave"};
+    // The specified order step for step, the added controls after it.
+    const QStringList expected = {"PassList", "Edit",      "Add",     "Delete",
+                                  "Close",    "Create",    "CopyUserName", "CopyPwd",
+                                  "ShowPwd",  "CopyURL",   "eSite",   "eUserName",
+                                  "ePwd",     "eURL",      "Save",    "CancelSave",
+                                  "ShowEPwdButton", "Generate", "Find", "PassList"};
     QWidget *w = f->mainChild(qPrintable(expected.front()));
     for (qsizetype i = 1; i < expected.size(); ++i) {
         w = w->nextInFocusChain();
@@ -190,9 +198,10 @@ void TestMain::passwordMaskedUntilShown()
     QVERIFY(!pwd->text().isEmpty());
     f->mainChild<QToolButton>("ShowPwd")->click();
     QCOMPARE(pwd->text(), QString("pw-mail"));
-    clickRow(1);
-    QCOMPARE(pwd->text(), QString("pw-bank"));
     f->mainChild<QToolButton>("ShowPwd")->click();
+    QVERIFY(!pwd->text().contains("pw-mail"));
+    f->mainChild<QToolButton>("ShowPwd")->click();
+    clickRow(1); // another entry starts masked
     QVERIFY(!pwd->text().contains("pw-bank"));
 }
 

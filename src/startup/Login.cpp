@@ -146,7 +146,7 @@ void Login::layoutForMode()
     m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, 18);
     const QSize size(width, client.height() + top + extra);
     setFixedSize(size);
-    // The client area goes to the specified place, not the frame: move()
+    // The client area goes to its designed place, not the frame: move()
     // would place the frame there under a window manager.
     if (!isVisible())
         setGeometry(QRect(client.topLeft(), size));

@@ -29,10 +29,10 @@
 
 namespace {
 
-// The specified client area; the window opens at it plus the strip below, and
+// The designed client area; the window opens at it plus the strip below, and
 // never gets smaller.
-constexpr QSize SpecifiedSize = Twips::Rect(0, 0, 5580, 3840).size();
-// The strip below the specified controls: the find field and the status line
+constexpr QSize DesignSize = Twips::Rect(0, 0, 5580, 3840).size();
+// The strip below the designed controls: the find field and the status line
 // on one row; the notice on a second row while there is one.
 constexpr int StripRowHeight = 26;
 constexpr int NoticeRowHeight = 18;
@@ -164,7 +164,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildRowMenu();
     connect(m_clipboard, &ClipboardGuard::statusChanged, m_status, &QLabel::setText);
 
-    const QSize opening(SpecifiedSize.width(), SpecifiedSize.height() + StripRowHeight);
+    const QSize opening(DesignSize.width(), DesignSize.height() + StripRowHeight);
     setMinimumSize(opening);
     resize(opening);
     layoutForSize();
@@ -348,8 +348,8 @@ void Main::buildStrip()
     m_notice->hide();
 }
 
-// The specified order stays step for step; the added controls come after the
-// specified ones: the detail panel's after Create (where the hidden edit panel
+// The designed order stays step for step; the added controls come after the
+// designed ones: the detail panel's after Create (where the hidden edit panel
 // begins), the edit panel's after CancelSave, and Find last, before the list.
 void Main::setTabOrder()
 {
@@ -376,7 +376,7 @@ void Main::SetNotice(const QString &text)
         return;
     }
     // The window grows or shrinks by the notice's row; the controls above stay.
-    const int minHeight = SpecifiedSize.height() + StripRowHeight
+    const int minHeight = DesignSize.height() + StripRowHeight
             + (text.isEmpty() ? 0 : NoticeRowHeight);
     if (change < 0)
         setMinimumHeight(minHeight);
@@ -391,7 +391,7 @@ void Main::resizeEvent(QResizeEvent *event)
     layoutForSize();
 }
 
-// The specified places at the specified size; a larger window gives the list
+// The designed places at the designed size; a larger window gives the list
 // the room, while the frames keep their distance to the right edge and the
 // buttons and the strip theirs to the bottom.
 void Main::layoutForSize()
@@ -399,8 +399,8 @@ void Main::layoutForSize()
     if (!m_strip)
         return;
     const int stripHeight = StripRowHeight + (m_notice->isHidden() ? 0 : NoticeRowHeight);
-    const int dx = qMax(0, width() - SpecifiedSize.width());
-    const int dy = qMax(0, height() - SpecifiedSize.height() - stripHeight);
+    const int dx = qMax(0, width() - DesignSize.width());
+    const int dy = qMax(0, height() - DesignSize.height() - stripHeight);
     m_passList->setGeometry(Twips::Rect(120, 120, 1815, 3135).adjusted(0, 0, dx, dy));
     m_frame1->move(Twips::Rect(2040, 120, 3495, 3135).topLeft() + QPoint(dx, 0));
     m_frame2->move(m_frame1->pos());
@@ -410,7 +410,7 @@ void Main::layoutForSize()
 
     const QRect list = m_passList->geometry();
     const int frameLeft = m_frame1->x();
-    m_strip->setGeometry(0, SpecifiedSize.height() + dy, width(), stripHeight);
+    m_strip->setGeometry(0, DesignSize.height() + dy, width(), stripHeight);
     const int labelWidth = m_findLabel->sizeHint().width();
     const int findLeft = list.left() + labelWidth + 3;
     m_findLabel->setGeometry(list.left(), 5, labelWidth, 17);

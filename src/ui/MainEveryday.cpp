@@ -21,7 +21,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
-// The window's everyday use beyond the specification: copying to the
+// The window's everyday use beyond viewing and editing: copying to the
 // clipboard, finding, sorting, generating, locking, and the keys for them.
 
 void Main::buildShortcuts()

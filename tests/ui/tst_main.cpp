@@ -119,7 +119,7 @@ void TestMain::windowAndButtons()
     Main &m = f->main();
     QCOMPARE(m.windowTitle(), QString("Vaultrine"));
     QVERIFY(!m.windowIcon().isNull());
-    // The specified client area, then the strip the window grows by at the
+    // The designed client area, then the strip the window grows by at the
     // bottom (find, status, notice); the opening size is the minimum.
     QWidget *strip = f->mainChild("Strip");
     QCOMPARE(strip->geometry(), QRect(0, 3840 / 15, 5580 / 15, strip->height()));
@@ -142,7 +142,7 @@ void TestMain::windowAndButtons()
 
 void TestMain::tabOrder()
 {
-    // The specified order step for step, the added controls after it.
+    // The designed order step for step, the added controls after it.
     const QStringList expected = {"PassList", "Edit",      "Add",     "Delete",
                                   "Close",    "Create",    "CopyUserName", "CopyPwd",
                                   "ShowPwd",  "CopyURL",   "eSite",   "eUserName",

@@ -222,7 +222,7 @@ void TestDefects::noticeLine()
     QVERIFY(notice->isVisible());
     QCOMPARE(notice->text(), QString("These passwords are <b>not</b> encrypted."));
     QCOMPARE(notice->textFormat(), Qt::PlainText);
-    // The line stays inside the window, below every specified control.
+    // The line stays inside the window, below every designed control.
     QVERIFY(f->main().rect().contains(notice->geometry()));
     QVERIFY(notice->mapTo(&f->main(), QPoint(0, 0)).y() >= 3840 / 15);
     f->main().SetNotice(QString());
@@ -231,4 +231,4 @@ void TestDefects::noticeLine()
 }
 
 QTEST_MAIN(TestDefects)
-#include "tst_defects.moc"
+#include "tst_windowsafety.moc"

@@ -78,10 +78,13 @@ void PassEncrypt::rebuildLookup()
             m_values[slot.front().unicode()] = qint16(i);
     }
     m_wrapped.clear();
+    m_wrappedValues.clear();
     m_wrapOffset = 2 * u;
     if (u >= 1)
-        for (int s = -2 * u; s <= 3 * u; ++s)
+        for (int s = -2 * u; s <= 3 * u; ++s) {
             m_wrapped.push_back(charAt(s));
+            m_wrappedValues.push_back(qint16(valueOf(charAt(s))));
+        }
 }
 
 int PassEncrypt::CharIndex(QStringView cell) const
@@ -128,10 +131,10 @@ Status PassEncrypt::checkUsable(const QString &key) const
     return {};
 }
 
-std::vector<int> PassEncrypt::keyValues(const QString &key) const
+PassEncrypt::KeyValues PassEncrypt::keyValues(const QString &key) const
 {
-    std::vector<int> values;
-    values.reserve(size_t(key.size()));
+    KeyValues values;
+    values.reserve(key.size());
     for (QChar c : key)
         values.push_back(valueOf(c));
     return values;
@@ -145,13 +148,13 @@ Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key
         return usable.error();
 
     const int u = UpperBound();
-    const std::vector<int> k = keyValues(key);
+    const KeyValues k = keyValues(key);
     const qsizetype n = text.size();
-    const size_t m = k.size();
+    const qsizetype m = k.size();
     QString out(n, Qt::Uninitialized);
     QChar *dst = out.data();
     const QChar *src = text.constData();
-    size_t j = 0;
+    qsizetype j = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const int next = i + 1 < n ? valueOf(src[i + 1]) : u;
         dst[i] = wrapped(k[j] + valueOf(src[i]) + next);
@@ -169,9 +172,9 @@ Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key
         return usable.error();
 
     const int u = UpperBound();
-    const std::vector<int> k = keyValues(key);
+    const KeyValues k = keyValues(key);
     const qsizetype n = text.size();
-    const qsizetype m = qsizetype(k.size());
+    const qsizetype m = k.size();
     QString out(n, Qt::Uninitialized);
     QChar *dst = out.data();
     const QChar *src = text.constData();
@@ -179,9 +182,9 @@ Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key
     qsizetype j = (n - 1) % m;
     int next = u;
     for (qsizetype i = n - 1; i >= 0; --i) {
-        const QChar plain = wrapped(valueOf(src[i]) - k[size_t(j)] - next);
-        dst[i] = plain;
-        next = valueOf(plain);
+        const int s = valueOf(src[i]) - k[j] - next;
+        dst[i] = wrapped(s);
+        next = wrappedValue(s);
         if (--j < 0)
             j = m - 1;
     }

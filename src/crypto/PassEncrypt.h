@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -44,7 +45,8 @@ public:
 private:
     void rebuildLookup();
     Status checkUsable(const QString &key) const;
-    std::vector<int> keyValues(const QString &key) const;
+    using KeyValues = QVarLengthArray<int, 64>;
+    KeyValues keyValues(const QString &key) const;
     int valueOf(QChar c) const { return m_values[c.unicode()]; }
     QChar charAt(int s) const;
     // Sums and differences of three values lie in [-2U, 3U]; outside that
@@ -54,11 +56,19 @@ private:
         const int slot = s + m_wrapOffset;
         return unsigned(slot) < m_wrapped.size() ? m_wrapped[size_t(slot)] : charAt(s);
     }
+    // valueOf(wrapped(s)), without looking the character up again.
+    int wrappedValue(int s) const
+    {
+        const int slot = s + m_wrapOffset;
+        return unsigned(slot) < m_wrappedValues.size() ? m_wrappedValues[size_t(slot)]
+                                                       : valueOf(charAt(s));
+    }
 
     QStringList m_alphabet;
     std::vector<qint16> m_values; // CharIndex of every single 16-bit character
     std::vector<QChar> m_chars;   // slot characters 0 to U - 1
     std::vector<QChar> m_wrapped; // the character for every s in [-2U, 3U]
+    std::vector<qint16> m_wrappedValues; // and its value
     int m_wrapOffset = 0;
     std::vector<quint8> m_inTable; // whether a character stands in any slot
 };

@@ -90,6 +90,7 @@ Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &
         return Error{ErrorKind::EmptyKey, QStringLiteral("The master password is empty.")};
 
     const QString eSum = lines.front();
+    store.entries.Reserve(lines.size() - first);
     for (qsizetype i = first; i < lines.size(); ++i) {
         if (isBlank(lines[i]))
             continue;

@@ -18,10 +18,15 @@ int List(const QStringList &words, Console &console)
     StoreSession session(args.ProgramDir(), console);
     if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
         return Fail(console, opened.error());
+    // Written in pieces, so a large store's list is never held whole twice.
     QString text;
     for (const auto &item : session.Entries()) {
         text += item->Site;
         text += u'\n';
+        if (text.size() >= 32768) {
+            console.OutRaw(text);
+            text.clear();
+        }
     }
     console.OutRaw(text);
     return 0;

@@ -45,7 +45,7 @@ Status StoreSession::openPlain(bool quiet)
 
 Status StoreSession::openEncrypted(Access access, bool quiet)
 {
-    const auto lines = DataReader::ReadEncryptedLines(m_state.DataFile);
+    auto lines = DataReader::ReadEncryptedLines(m_state.DataFile);
     if (!lines)
         return lines.error();
     const auto holds = DataReader::HoldsRecords(lines.value());
@@ -69,7 +69,7 @@ Status StoreSession::openEncrypted(Access access, bool quiet)
     const auto key = m_console.ReadPassword(QStringLiteral("Master password"));
     if (!key)
         return key.error();
-    auto read = DataReader::LoadEncryptedLines(lines.value(), key.value());
+    auto read = DataReader::LoadEncryptedLines(std::move(lines.value()), key.value());
     if (!read)
         return read.error();
     LoadedStore loaded = std::move(read.value());

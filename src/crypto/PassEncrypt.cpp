@@ -181,10 +181,23 @@ Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key
     // Key position of the last character, counted from zero.
     qsizetype j = (n - 1) % m;
     int next = u;
+    const qint16 *values = m_values.data();
+    // Every s in [low, high) has its character and that character's value
+    // ready; outside it (a table with repeated characters) charAt wraps.
+    const int low = -m_wrapOffset;
+    const int high = int(m_wrapped.size()) - m_wrapOffset;
+    const QChar *chars = m_wrapped.data() + m_wrapOffset;
+    const qint16 *charValues = m_wrappedValues.data() + m_wrapOffset;
     for (qsizetype i = n - 1; i >= 0; --i) {
-        const int s = valueOf(src[i]) - k[j] - next;
-        dst[i] = wrapped(s);
-        next = wrappedValue(s);
+        const int s = values[src[i].unicode()] - k[j] - next;
+        if (s >= low && s < high) {
+            dst[i] = chars[s];
+            next = charValues[s];
+        } else {
+            const QChar plain = charAt(s);
+            dst[i] = plain;
+            next = valueOf(plain);
+        }
         if (--j < 0)
             j = m - 1;
     }

@@ -41,6 +41,7 @@ public:
 
     // True when every character of text is in the table.
     bool Carries(QStringView text) const;
+    bool Carries(QChar c) const { return !m_inTable.empty() && m_inTable[c.unicode()]; }
 
 private:
     void rebuildLookup();
@@ -56,19 +57,12 @@ private:
         const int slot = s + m_wrapOffset;
         return unsigned(slot) < m_wrapped.size() ? m_wrapped[size_t(slot)] : charAt(s);
     }
-    // valueOf(wrapped(s)), without looking the character up again.
-    int wrappedValue(int s) const
-    {
-        const int slot = s + m_wrapOffset;
-        return unsigned(slot) < m_wrappedValues.size() ? m_wrappedValues[size_t(slot)]
-                                                       : valueOf(charAt(s));
-    }
 
     QStringList m_alphabet;
     std::vector<qint16> m_values; // CharIndex of every single 16-bit character
     std::vector<QChar> m_chars;   // slot characters 0 to U - 1
     std::vector<QChar> m_wrapped; // the character for every s in [-2U, 3U]
-    std::vector<qint16> m_wrappedValues; // and its value
+    std::vector<qint16> m_wrappedValues; // and that character's value
     int m_wrapOffset = 0;
     std::vector<quint8> m_inTable; // whether a character stands in any slot
 };

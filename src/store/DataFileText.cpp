@@ -28,11 +28,12 @@ bool hasHighByte(const QByteArray &bytes)
     return false;
 }
 
+const QByteArray Bom("\xEF\xBB\xBF");
+
 } // namespace
 
 QString Decode(const QByteArray &bytes)
 {
-    static const QByteArray Bom("\xEF\xBB\xBF");
     if (bytes.startsWith(Bom)) {
         // Only the first mark is dropped; any further U+FEFF is text.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
@@ -48,23 +49,35 @@ QString Decode(const QByteArray &bytes)
     return ansi.decode(bytes);
 }
 
-QStringList SplitLines(const QString &text)
+namespace {
+
+// CR LF or a lone CR ends a line, in characters or in bytes alike; toString
+// makes each line's text.
+template <typename View, typename ToString>
+QStringList splitLines(View text, ToString toString)
 {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
-        qsizetype cr = text.indexOf(u'\r', start);
+        qsizetype cr = text.indexOf('\r', start);
         if (cr < 0) {
-            lines.append(text.mid(start));
+            lines.append(toString(text.sliced(start)));
             break;
         }
-        lines.append(text.mid(start, cr - start));
+        lines.append(toString(text.sliced(start, cr - start)));
         start = cr + 1;
-        if (start < n && text[start] == u'\n')
+        if (start < n && text[start] == '\n')
             ++start;
     }
     return lines;
+}
+
+} // namespace
+
+QStringList SplitLines(const QString &text)
+{
+    return splitLines(QStringView(text), [](QStringView line) { return line.toString(); });
 }
 
 Result<QStringList> ReadLines(const QString &path)
@@ -80,6 +93,12 @@ Result<QStringList> ReadLines(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return Error{ErrorKind::Unreadable,
                      QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
+    // Bytes below 0x80 decode one to one (what Vaultrine writes is ASCII):
+    // split first, so that the whole text is never held twice.
+    if (!hasHighByte(bytes))
+        return splitLines(QByteArrayView(bytes), [](QByteArrayView line) {
+            return QString::fromLatin1(line);
+        });
     return SplitLines(Decode(bytes));
 }
 

@@ -74,7 +74,7 @@ Result<LoadedStore> ReadPlainFile(const QString &path)
     return LoadPlainLines(lines.value());
 }
 
-Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &key)
+Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key)
 {
     const PassEncrypt &cipher = PassEncrypt::Standard();
     LoadedStore store;
@@ -100,6 +100,7 @@ Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &
         if (!store.digestChecked && !CheckSum::CheckMD5(line.value(), eSum, store.digestChecked))
             return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
         addEntry(store, i + 1, line.value());
+        lines[i] = QString();
     }
     return store;
 }
@@ -113,10 +114,10 @@ Result<QStringList> ReadEncryptedLines(const QString &path)
 
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key)
 {
-    const auto lines = ReadEncryptedLines(path);
+    auto lines = ReadEncryptedLines(path);
     if (!lines)
         return lines.error();
-    return LoadEncryptedLines(lines.value(), key);
+    return LoadEncryptedLines(std::move(lines.value()), key);
 }
 
 Result<bool> HoldsRecords(const QStringList &lines)

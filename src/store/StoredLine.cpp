@@ -22,7 +22,7 @@ QString approximate(const QString &field)
     const PassEncrypt &cipher = PassEncrypt::Standard();
     QString out = field;
     for (QChar &c : out)
-        if (c == RecordLine::Separator || !cipher.Carries(QStringView(&c, 1)))
+        if (c == RecordLine::Separator || !cipher.Carries(c))
             c = u' ';
     return out;
 }
@@ -58,8 +58,17 @@ bool fromHex(QStringView piece, QString *field)
     if (!isUpperHex(piece))
         return false;
     QVarLengthArray<char, 512> utf8(piece.size() / 2);
-    for (qsizetype i = 0; i < utf8.size(); ++i)
-        utf8[i] = char(hexDigit(piece[2 * i]) * 16 + hexDigit(piece[2 * i + 1]));
+    bool ascii = true;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const int byte = hexDigit(piece[2 * i]) * 16 + hexDigit(piece[2 * i + 1]);
+        utf8[i] = char(byte);
+        ascii = ascii && byte < 0x80;
+    }
+    // ASCII is valid UTF-8 holding no byte-order mark: the bytes are the characters.
+    if (ascii) {
+        *field = QString::fromLatin1(utf8.constData(), utf8.size());
+        return true;
+    }
     // A field may begin with U+FEFF; it is text here, not a byte-order mark.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -75,7 +84,7 @@ bool approximates(const QString &exact, QStringView piece)
     const PassEncrypt &cipher = PassEncrypt::Standard();
     for (qsizetype i = 0; i < exact.size(); ++i) {
         const QChar c = exact[i];
-        const bool kept = c != RecordLine::Separator && cipher.Carries(QStringView(&c, 1));
+        const bool kept = c != RecordLine::Separator && cipher.Carries(c);
         if ((kept ? c : QChar(u' ')) != piece[i])
             return false;
     }

@@ -166,18 +166,27 @@ Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key
 
 Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key) const
 {
+    QString out = text;
+    if (const Status done = DecryptInPlace(out, key); !done)
+        return done.error();
+    return out;
+}
+
+Status PassEncrypt::DecryptInPlace(QString &text, const QString &key) const
+{
     if (text.isEmpty())
-        return QString();
+        return {};
     if (const Status usable = checkUsable(key); !usable)
-        return usable.error();
+        return usable;
 
     const int u = UpperBound();
-    const KeyValues k = keyValues(key);
+    const KeyValues keys = keyValues(key);
+    const int *k = keys.constData();
     const qsizetype n = text.size();
-    const qsizetype m = k.size();
-    QString out(n, Qt::Uninitialized);
-    QChar *dst = out.data();
-    const QChar *src = text.constData();
+    const qsizetype m = keys.size();
+    // Each character is read once, right before it is replaced, so the text
+    // can be its own output. data() copies it first if it is shared.
+    QChar *c = text.data();
     // Key position of the last character, counted from zero.
     qsizetype j = (n - 1) % m;
     int next = u;
@@ -189,17 +198,17 @@ Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key
     const QChar *chars = m_wrapped.data() + m_wrapOffset;
     const qint16 *charValues = m_wrappedValues.data() + m_wrapOffset;
     for (qsizetype i = n - 1; i >= 0; --i) {
-        const int s = values[src[i].unicode()] - k[j] - next;
+        const int s = values[c[i].unicode()] - k[j] - next;
         if (s >= low && s < high) {
-            dst[i] = chars[s];
+            c[i] = chars[s];
             next = charValues[s];
         } else {
             const QChar plain = charAt(s);
-            dst[i] = plain;
+            c[i] = plain;
             next = valueOf(plain);
         }
         if (--j < 0)
             j = m - 1;
     }
-    return out;
+    return {};
 }

@@ -38,6 +38,8 @@ public:
 
     Result<QString> EncryptText(const QString &text, const QString &key) const;
     Result<QString> DecryptText(const QString &text, const QString &key) const;
+    // DecryptText into text itself: no second copy of a text it alone holds.
+    Status DecryptInPlace(QString &text, const QString &key) const;
 
     // True when every character of text is in the table.
     bool Carries(QStringView text) const;

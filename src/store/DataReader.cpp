@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace DataReader {
 
 namespace {
@@ -94,13 +96,12 @@ Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key)
     for (qsizetype i = first; i < lines.size(); ++i) {
         if (isBlank(lines[i]))
             continue;
-        const auto line = cipher.DecryptText(lines[i], key);
-        if (!line)
-            return line.error();
-        if (!store.digestChecked && !CheckSum::CheckMD5(line.value(), eSum, store.digestChecked))
+        QString line = std::exchange(lines[i], QString());
+        if (const Status deciphered = cipher.DecryptInPlace(line, key); !deciphered)
+            return deciphered.error();
+        if (!store.digestChecked && !CheckSum::CheckMD5(line, eSum, store.digestChecked))
             return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
-        addEntry(store, i + 1, line.value());
-        lines[i] = QString();
+        addEntry(store, i + 1, line);
     }
     return store;
 }

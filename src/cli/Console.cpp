@@ -4,6 +4,16 @@
 
 #include <cstdio>
 
+namespace {
+
+// "Master password" as it reads inside a sentence; a site name keeps its case.
+QString inSentence(const QString &what)
+{
+    return what.left(1).toLower() + what.mid(1);
+}
+
+} // namespace
+
 Console::Console()
     : m_inputIsTerminal(Terminal::InputIsTerminal()),
       m_outputIsTerminal(Terminal::OutputIsTerminal())
@@ -40,11 +50,11 @@ Result<QString> Console::ReadPassword(const QString &what)
         return Error{ErrorKind::EmptyKey,
                      QStringLiteral("No %1 was given: standard input ended before it; give it as "
                                     "the next line.")
-                             .arg(what.toLower())};
+                             .arg(inSentence(what))};
     if (line->isEmpty())
         return Error{ErrorKind::EmptyKey,
                      QStringLiteral("The %1 is empty: an empty password is never used; type one.")
-                             .arg(what.toLower())};
+                             .arg(inSentence(what))};
     return *line;
 }
 
@@ -53,7 +63,7 @@ Result<QString> Console::ReadNewPassword(const QString &what)
     const auto first = ReadPassword(what);
     if (!first || !m_inputIsTerminal)
         return first;
-    const auto again = ReadPassword(QStringLiteral("Repeat the ") + what.toLower());
+    const auto again = ReadPassword(QStringLiteral("Repeat the ") + inSentence(what));
     if (!again)
         return again;
     if (again.value() != first.value())

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,14 +13,29 @@ namespace Terminal {
 
 namespace {
 
+// The terminal's settings before echo was turned off, for a signal handler.
+termios savedSettings{};
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Ctrl+C at a password prompt must not leave the terminal without echo: the
+// settings come back, then the signal ends the program as it would have.
+void restoreAndReraise(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // Turns the terminal's echo off for as long as it lives.
 class EchoOff {
 public:
     EchoOff()
     {
-        if (tcgetattr(STDIN_FILENO, &m_old) != 0)
+        if (tcgetattr(STDIN_FILENO, &savedSettings) != 0)
             return;
-        termios quiet = m_old;
+        for (int s : EndingSignals)
+            std::signal(s, restoreAndReraise);
+        termios quiet = savedSettings;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         quiet.c_lflag |= ECHONL;
         m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
@@ -27,13 +43,14 @@ public:
     ~EchoOff()
     {
         if (m_active)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &m_old);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
+        for (int s : EndingSignals)
+            std::signal(s, SIG_DFL);
     }
     EchoOff(const EchoOff &) = delete;
     EchoOff &operator=(const EchoOff &) = delete;
 
 private:
-    termios m_old{};
     bool m_active = false;
 };
 

@@ -78,10 +78,13 @@ void PassEncrypt::rebuildLookup()
             m_values[slot.front().unicode()] = qint16(i);
     }
     m_wrapped.clear();
+    m_wrappedValues.clear();
     m_wrapOffset = 2 * u;
     if (u >= 1)
-        for (int s = -2 * u; s <= 3 * u; ++s)
+        for (int s = -2 * u; s <= 3 * u; ++s) {
             m_wrapped.push_back(charAt(s));
+            m_wrappedValues.push_back(qint16(valueOf(charAt(s))));
+        }
 }
 
 int PassEncrypt::CharIndex(QStringView cell) const
@@ -128,10 +131,10 @@ Status PassEncrypt::checkUsable(const QString &key) const
     return {};
 }
 
-std::vector<int> PassEncrypt::keyValues(const QString &key) const
+PassEncrypt::KeyValues PassEncrypt::keyValues(const QString &key) const
 {
-    std::vector<int> values;
-    values.reserve(size_t(key.size()));
+    KeyValues values;
+    values.reserve(key.size());
     for (QChar c : key)
         values.push_back(valueOf(c));
     return values;
@@ -145,13 +148,13 @@ Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key
         return usable.error();
 
     const int u = UpperBound();
-    const std::vector<int> k = keyValues(key);
+    const KeyValues k = keyValues(key);
     const qsizetype n = text.size();
-    const size_t m = k.size();
+    const qsizetype m = k.size();
     QString out(n, Qt::Uninitialized);
     QChar *dst = out.data();
     const QChar *src = text.constData();
-    size_t j = 0;
+    qsizetype j = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const int next = i + 1 < n ? valueOf(src[i + 1]) : u;
         dst[i] = wrapped(k[j] + valueOf(src[i]) + next);
@@ -163,27 +166,49 @@ Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key
 
 Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key) const
 {
+    QString out = text;
+    if (const Status done = DecryptInPlace(out, key); !done)
+        return done.error();
+    return out;
+}
+
+Status PassEncrypt::DecryptInPlace(QString &text, const QString &key) const
+{
     if (text.isEmpty())
-        return QString();
+        return {};
     if (const Status usable = checkUsable(key); !usable)
-        return usable.error();
+        return usable;
 
     const int u = UpperBound();
-    const std::vector<int> k = keyValues(key);
+    const KeyValues keys = keyValues(key);
+    const int *k = keys.constData();
     const qsizetype n = text.size();
-    const qsizetype m = qsizetype(k.size());
-    QString out(n, Qt::Uninitialized);
-    QChar *dst = out.data();
-    const QChar *src = text.constData();
+    const qsizetype m = keys.size();
+    // Each character is read once, right before it is replaced, so the text
+    // can be its own output. data() copies it first if it is shared.
+    QChar *c = text.data();
     // Key position of the last character, counted from zero.
     qsizetype j = (n - 1) % m;
     int next = u;
+    const qint16 *values = m_values.data();
+    // Every s in [low, high) has its character and that character's value
+    // ready; outside it (a table with repeated characters) charAt wraps.
+    const int low = -m_wrapOffset;
+    const int high = int(m_wrapped.size()) - m_wrapOffset;
+    const QChar *chars = m_wrapped.data() + m_wrapOffset;
+    const qint16 *charValues = m_wrappedValues.data() + m_wrapOffset;
     for (qsizetype i = n - 1; i >= 0; --i) {
-        const QChar plain = wrapped(valueOf(src[i]) - k[size_t(j)] - next);
-        dst[i] = plain;
-        next = valueOf(plain);
+        const int s = values[c[i].unicode()] - k[j] - next;
+        if (s >= low && s < high) {
+            c[i] = chars[s];
+            next = charValues[s];
+        } else {
+            const QChar plain = charAt(s);
+            c[i] = plain;
+            next = valueOf(plain);
+        }
         if (--j < 0)
             j = m - 1;
     }
-    return out;
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -37,14 +38,18 @@ public:
 
     Result<QString> EncryptText(const QString &text, const QString &key) const;
     Result<QString> DecryptText(const QString &text, const QString &key) const;
+    // DecryptText into text itself: no second copy of a text it alone holds.
+    Status DecryptInPlace(QString &text, const QString &key) const;
 
     // True when every character of text is in the table.
     bool Carries(QStringView text) const;
+    bool Carries(QChar c) const { return !m_inTable.empty() && m_inTable[c.unicode()]; }
 
 private:
     void rebuildLookup();
     Status checkUsable(const QString &key) const;
-    std::vector<int> keyValues(const QString &key) const;
+    using KeyValues = QVarLengthArray<int, 64>;
+    KeyValues keyValues(const QString &key) const;
     int valueOf(QChar c) const { return m_values[c.unicode()]; }
     QChar charAt(int s) const;
     // Sums and differences of three values lie in [-2U, 3U]; outside that
@@ -59,6 +64,7 @@ private:
     std::vector<qint16> m_values; // CharIndex of every single 16-bit character
     std::vector<QChar> m_chars;   // slot characters 0 to U - 1
     std::vector<QChar> m_wrapped; // the character for every s in [-2U, 3U]
+    std::vector<qint16> m_wrappedValues; // and that character's value
     int m_wrapOffset = 0;
     std::vector<quint8> m_inTable; // whether a character stands in any slot
 };

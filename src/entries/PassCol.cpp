@@ -4,7 +4,31 @@
 
 QString PassCol::FoldKey(const QString &key)
 {
-    return key.toCaseFolded();
+    // For ASCII text case folding is lowering A to Z, and most keys are ASCII:
+    // folded here without Unicode's tables, and without a copy when there is
+    // nothing to lower. Any other character may fold to ASCII (the Kelvin
+    // sign to "k"), so such a key takes the full folding.
+    bool upper = false;
+    for (QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return key.toCaseFolded();
+        upper = upper || (u >= u'A' && u <= u'Z');
+    }
+    if (!upper)
+        return key;
+    QString folded = key;
+    for (QChar &c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return folded;
+}
+
+void PassCol::Reserve(qsizetype count)
+{
+    m_items.reserve(size_t(count));
+    m_foldedKeys.reserve(size_t(count));
+    m_byKey.reserve(count);
 }
 
 Result<PassCol::ItemPtr> PassCol::Add(const QString &Site, const QString &UserName,

@@ -18,6 +18,8 @@ public:
 
     Result<ItemPtr> Add(const QString &Site, const QString &UserName, const QString &PassWord,
                         const QString &URL, const QString &sKey = QString());
+    // Room for count entries, so that loading a store grows nothing.
+    void Reserve(qsizetype count);
     Result<ItemPtr> Item(qsizetype position) const;
     Result<ItemPtr> Item(const QString &key) const;
     qsizetype Count() const { return qsizetype(m_items.size()); }

@@ -4,23 +4,36 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace DataFileText {
 
 namespace {
 
+// Eight bytes at a time: a data file is mostly ASCII and megabytes long.
 bool hasHighByte(const QByteArray &bytes)
 {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    const char *p = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return true;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
             return true;
     return false;
 }
+
+const QByteArray Bom("\xEF\xBB\xBF");
 
 } // namespace
 
 QString Decode(const QByteArray &bytes)
 {
-    static const QByteArray Bom("\xEF\xBB\xBF");
     if (bytes.startsWith(Bom)) {
         // Only the first mark is dropped; any further U+FEFF is text.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
@@ -36,23 +49,46 @@ QString Decode(const QByteArray &bytes)
     return ansi.decode(bytes);
 }
 
-QStringList SplitLines(const QString &text)
+namespace {
+
+// CR LF or a lone CR ends a line, in characters or in bytes alike; toString
+// makes each line's text.
+template <typename View, typename ToString>
+QStringList splitLines(View text, ToString toString)
 {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
-        qsizetype cr = text.indexOf(u'\r', start);
+        qsizetype cr = text.indexOf('\r', start);
         if (cr < 0) {
-            lines.append(text.mid(start));
+            lines.append(toString(text.sliced(start)));
             break;
         }
-        lines.append(text.mid(start, cr - start));
+        lines.append(toString(text.sliced(start, cr - start)));
         start = cr + 1;
-        if (start < n && text[start] == u'\n')
+        if (start < n && text[start] == '\n')
             ++start;
     }
     return lines;
+}
+
+} // namespace
+
+QStringList SplitLines(const QString &text)
+{
+    return splitLines(QStringView(text), [](QStringView line) { return line.toString(); });
+}
+
+QStringList LinesOf(const QByteArray &bytes)
+{
+    // Bytes below 0x80 decode one to one (what Vaultrine writes is ASCII):
+    // split first, so that the whole text is never held twice.
+    if (!hasHighByte(bytes))
+        return splitLines(QByteArrayView(bytes), [](QByteArrayView line) {
+            return QString::fromLatin1(line);
+        });
+    return SplitLines(Decode(bytes));
 }
 
 Result<QByteArray> ReadBytes(const QString &path)
@@ -76,7 +112,7 @@ Result<QStringList> ReadLines(const QString &path)
     const auto bytes = ReadBytes(path);
     if (!bytes)
         return bytes.error();
-    return SplitLines(Decode(bytes.value()));
+    return LinesOf(bytes.value());
 }
 
 } // namespace DataFileText

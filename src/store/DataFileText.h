@@ -17,6 +17,9 @@ QString Decode(const QByteArray &bytes);
 // the very end of the text starts no further line.
 QStringList SplitLines(const QString &text);
 
+// SplitLines(Decode(bytes)), without holding the whole text twice.
+QStringList LinesOf(const QByteArray &bytes);
+
 // A whole file's bytes. An unreadable file, or a folder, is an error that
 // names the file and the reason.
 Result<QByteArray> ReadBytes(const QString &path);

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace DataReader {
 
 namespace {
@@ -81,7 +83,7 @@ Result<LoadedStore> ReadPlainFile(const QString &path)
     return LoadPlainLines(lines.value());
 }
 
-Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &key)
+Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key)
 {
     const PassEncrypt &cipher = PassEncrypt::Standard();
     LoadedStore store;
@@ -97,15 +99,16 @@ Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &
         return Error{ErrorKind::EmptyKey, QStringLiteral("The master password is empty.")};
 
     const QString eSum = lines.front();
+    store.entries.Reserve(lines.size() - first);
     for (qsizetype i = first; i < lines.size(); ++i) {
         if (isBlank(lines[i]))
             continue;
-        const auto line = cipher.DecryptText(lines[i], key);
-        if (!line)
-            return line.error();
-        if (!store.digestChecked && !CheckSum::CheckMD5(line.value(), eSum, store.digestChecked))
+        QString line = std::exchange(lines[i], QString());
+        if (const Status deciphered = cipher.DecryptInPlace(line, key); !deciphered)
+            return deciphered.error();
+        if (!store.digestChecked && !CheckSum::CheckMD5(line, eSum, store.digestChecked))
             return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
-        addEntry(store, i + 1, StoredLine::ToFields(line.value()), line.value().size());
+        addEntry(store, i + 1, StoredLine::ToFields(line), line.size());
     }
     return store;
 }
@@ -119,10 +122,10 @@ Result<QStringList> ReadEncryptedLines(const QString &path)
 
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key)
 {
-    const auto lines = ReadEncryptedLines(path);
+    auto lines = ReadEncryptedLines(path);
     if (!lines)
         return lines.error();
-    return LoadEncryptedLines(lines.value(), key);
+    return LoadEncryptedLines(std::move(lines.value()), key);
 }
 
 Result<bool> HoldsRecords(const QStringList &lines)

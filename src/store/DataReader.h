@@ -16,8 +16,10 @@ Result<LoadedStore> ReadPlainFile(const QString &path);
 
 // Encrypted data file: line 1 is the check digest, each later line an
 // enciphered stored line. The first record line must match the check digest,
-// or the result is a WrongPassword error and nothing is loaded.
-Result<LoadedStore> LoadEncryptedLines(const QStringList &lines, const QString &key);
+// or the result is a WrongPassword error and nothing is loaded. Lines handed
+// over with std::move are freed as they are loaded, which keeps a large
+// store's peak memory down.
+Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key);
 // The encrypted data file's lines; a missing file has none (a first run).
 Result<QStringList> ReadEncryptedLines(const QString &path);
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key);

@@ -18,7 +18,7 @@ Result<Contents> Read(const QString &path)
         return bytes.error();
     contents.format = DetectFormat(bytes.value());
     if (contents.format == StoreFormat::Compatible) {
-        contents.lines = DataFileText::SplitLines(DataFileText::Decode(bytes.value()));
+        contents.lines = DataFileText::LinesOf(bytes.value());
         return contents;
     }
     auto parsed = SealedFile::Parse(bytes.value());

@@ -3,8 +3,10 @@
 #include "crypto/PassEncrypt.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QVarLengthArray>
 #include <QStringDecoder>
+
+#include <optional>
 
 namespace StoredLine {
 
@@ -20,7 +22,7 @@ QString approximate(const QString &field)
     const PassEncrypt &cipher = PassEncrypt::Standard();
     QString out = field;
     for (QChar &c : out)
-        if (c == RecordLine::Separator || !cipher.Carries(QStringView(&c, 1)))
+        if (c == RecordLine::Separator || !cipher.Carries(c))
             c = u' ';
     return out;
 }
@@ -46,16 +48,72 @@ bool isUpperHex(QStringView piece)
     return true;
 }
 
+int hexDigit(QChar c)
+{
+    return c <= u'9' ? c.unicode() - u'0' : c.unicode() - u'A' + 10;
+}
+
 bool fromHex(QStringView piece, QString *field)
 {
     if (!isUpperHex(piece))
         return false;
-    const QByteArray utf8 = QByteArray::fromHex(piece.toLatin1());
+    QVarLengthArray<char, 512> utf8(piece.size() / 2);
+    bool ascii = true;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const int byte = hexDigit(piece[2 * i]) * 16 + hexDigit(piece[2 * i + 1]);
+        utf8[i] = char(byte);
+        ascii = ascii && byte < 0x80;
+    }
+    // ASCII is valid UTF-8 holding no byte-order mark: the bytes are the characters.
+    if (ascii) {
+        *field = QString::fromLatin1(utf8.constData(), utf8.size());
+        return true;
+    }
     // A field may begin with U+FEFF; it is text here, not a byte-order mark.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    *field = decoder.decode(utf8);
+    *field = decoder.decode(QByteArrayView(utf8.constData(), utf8.size()));
     return !decoder.hasError();
+}
+
+// Whether approximate(exact) is piece, without building it.
+bool approximates(const QString &exact, QStringView piece)
+{
+    if (exact.size() != piece.size())
+        return false;
+    const PassEncrypt &cipher = PassEncrypt::Standard();
+    for (qsizetype i = 0; i < exact.size(); ++i) {
+        const QChar c = exact[i];
+        const bool kept = c != RecordLine::Separator && cipher.Carries(c);
+        if ((kept ? c : QChar(u' ')) != piece[i])
+            return false;
+    }
+    return true;
+}
+
+// The exact fields of a well-formed extended line, whose eight separators
+// stand at bars; nothing for any other line.
+std::optional<RecordLine::Fields> extendedFields(QStringView line, const qsizetype (&bars)[8])
+{
+    QStringView pieces[9];
+    qsizetype start = 0;
+    for (int i = 0; i < 9; ++i) {
+        const qsizetype end = i < 8 ? bars[i] : line.size();
+        pieces[i] = line.sliced(start, end - start);
+        start = end + 1;
+    }
+    if (pieces[4] != Marker)
+        return std::nullopt;
+    RecordLine::Fields exact;
+    if (!fromHex(pieces[5], &exact.Site) || !fromHex(pieces[6], &exact.UserName)
+        || !fromHex(pieces[7], &exact.PassWord) || !fromHex(pieces[8], &exact.URL))
+        return std::nullopt;
+    // Only a line this writer could have made is read as extended.
+    if (!NeedsExtension(exact) || !approximates(exact.Site, pieces[0])
+        || !approximates(exact.UserName, pieces[1]) || !approximates(exact.PassWord, pieces[2])
+        || !approximates(exact.URL, pieces[3]))
+        return std::nullopt;
+    return exact;
 }
 
 } // namespace
@@ -105,25 +163,23 @@ qsizetype Length(const RecordLine::Fields &f)
     return plain + 1 + Marker.size() + 4 + hexDigits;
 }
 
-RecordLine::Fields ToFields(QStringView line, qsizetype *pieceCount)
+RecordLine::Fields ToFields(QStringView line)
 {
-    qsizetype count = 0;
-    const RecordLine::Fields plain = RecordLine::Split(line, &count);
-    if (pieceCount)
-        *pieceCount = count;
-    if (count != 9)
-        return plain;
-    const QList<QStringView> pieces = line.split(RecordLine::Separator);
-    if (pieces[4] != Marker)
-        return plain;
-    RecordLine::Fields exact;
-    if (!fromHex(pieces[5], &exact.Site) || !fromHex(pieces[6], &exact.UserName)
-        || !fromHex(pieces[7], &exact.PassWord) || !fromHex(pieces[8], &exact.URL))
-        return plain;
-    // Only a line this writer could have made is read as extended.
-    if (!NeedsExtension(exact) || approximate(exact) != plain)
-        return plain;
-    return exact;
+    // Only a line of exactly nine pieces, eight separators, may be extended.
+    qsizetype bars[8];
+    int found = 0;
+    for (qsizetype from = 0; found <= 8; ++found) {
+        const qsizetype bar = line.indexOf(RecordLine::Separator, from);
+        if (bar < 0)
+            break;
+        if (found < 8)
+            bars[found] = bar;
+        from = bar + 1;
+    }
+    if (found == 8)
+        if (auto exact = extendedFields(line, bars))
+            return std::move(*exact);
+    return RecordLine::Split(line);
 }
 
 } // namespace StoredLine

@@ -31,7 +31,7 @@ qsizetype Length(const RecordLine::Fields &fields);
 
 // The exact fields of a stored line. A line that is not a well-formed extended
 // line (marker, hex, and approximations all agreeing) reads by the record line
-// rule. pieceCount receives the number of pieces of the line itself.
-RecordLine::Fields ToFields(QStringView line, qsizetype *pieceCount = nullptr);
+// rule.
+RecordLine::Fields ToFields(QStringView line);
 
 } // namespace StoredLine

@@ -47,6 +47,24 @@ QString referenceEncrypt(const QString &text, const QString &key)
     return cells.join(QString());
 }
 
+// Deciphering by the same rules, from the last character to the first, each
+// step reading its right neighbour as already deciphered.
+QString referenceDecrypt(const PassEncrypt &c, const QString &text, const QString &key)
+{
+    const int m = int(key.size());
+    QStringList cells;
+    for (QChar ch : text)
+        cells << QString(ch);
+    cells << QString();
+    for (int i = int(text.size()) - 1; i >= 0; --i) {
+        const int j = i % m;
+        const qint16 s = qint16(c.CharIndex(cells[i]) - c.CharIndex(QString(key[j]))
+                                - c.CharIndex(cells[i + 1]));
+        cells[i] = c.WrapIndex(s);
+    }
+    return cells.join(QString());
+}
+
 } // namespace
 
 class TestPassEncrypt : public QObject {
@@ -62,6 +80,8 @@ private slots:
     void wrapIndex();
     void oneCharacterText();
     void matchesReferenceRules();
+    void decryptMatchesReferenceRules_data();
+    void decryptMatchesReferenceRules();
     void roundTrip_data();
     void roundTrip();
     void keepsLengthAndOutputsTableCharacters();
@@ -179,6 +199,32 @@ void TestPassEncrypt::matchesReferenceRules()
         const QString text = randomText(rng, from, rng.bounded(0, 120));
         const QString key = randomText(rng, from, rng.bounded(1, 20));
         QCOMPARE(cipher().EncryptText(text, key).value(), referenceEncrypt(text, key));
+    }
+}
+
+void TestPassEncrypt::decryptMatchesReferenceRules_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("standard table") << PassEncrypt::Punctuation.toString();
+    QTest::newRow("repeated characters") << PassEncrypt::Punctuation.toString() + " A";
+}
+
+void TestPassEncrypt::decryptMatchesReferenceRules()
+{
+    QFETCH(QString, extension);
+    PassEncrypt c;
+    c.BuildAlphabet();
+    c.ExtendAlphabet(extension);
+    QRandomGenerator rng(11);
+    const QString from = tableText() + QString::fromUtf8("@-_é€中");
+    for (int round = 0; round < 300; ++round) {
+        const QString text = randomText(rng, from, rng.bounded(0, 120));
+        const QString key = randomText(rng, from, rng.bounded(1, 20));
+        const QString expected = referenceDecrypt(c, text, key);
+        QCOMPARE(c.DecryptText(text, key).value(), expected);
+        QString inPlace = text;
+        QVERIFY(c.DecryptInPlace(inPlace, key).ok());
+        QCOMPARE(inPlace, expected);
     }
 }
 

@@ -21,6 +21,7 @@ private slots:
     void rawData();
     void split_data();
     void split();
+    void foldKeyIsUnicodeCaseFolding();
 };
 
 void TestPassCol::addKeysBySiteAndFindsAnyCase_data()
@@ -200,6 +201,18 @@ void TestPassCol::split()
     const RecordLine::Fields f = RecordLine::Split(line, &count);
     QCOMPARE(f, (RecordLine::Fields{fields[0], fields[1], fields[2], fields[3]}));
     QCOMPARE(count, pieces);
+}
+
+// The ASCII shortcut must fold exactly as Unicode does: every ASCII character,
+// and characters beyond ASCII that fold into it.
+void TestPassCol::foldKeyIsUnicodeCaseFolding()
+{
+    QStringList keys = {QString(), "Site number 1", "already lower", "MiXeD-42.example",
+                        "K\u212A", "\u017Fite", "Caf\u00C9", "\u00DF", "I\u0130"};
+    for (char16_t c = 0; c < 0x80; ++c)
+        keys << QString(QChar(c)) + "xY";
+    for (const QString &key : keys)
+        QCOMPARE(PassCol::FoldKey(key), key.toCaseFolded());
 }
 
 QTEST_APPLESS_MAIN(TestPassCol)

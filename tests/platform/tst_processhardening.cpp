@@ -1,3 +1,5 @@
+#include "startup/SharedState.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -31,6 +33,7 @@ class TestProcessHardening : public QObject {
 private slots:
     void initTestCase();
     void functionHardensItsProcess();
+    void programHardensItselfFirst_data();
     void programHardensItselfFirst();
 };
 
@@ -55,18 +58,33 @@ void TestProcessHardening::functionHardensItsProcess()
     QCOMPARE(probe.readAllStandardOutput().trimmed(), QByteArray("dumpable=0 core=0/0"));
 }
 
+void TestProcessHardening::programHardensItselfFirst_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("window") << QStringLiteral(VAULTRINE_PATH) << QStringList();
+    QTest::newRow("command line") << QStringLiteral(VAULTRINE_CLI_PATH) << QStringList{"list"};
+}
+
 void TestProcessHardening::programHardensItselfFirst()
 {
-    // The real program, from a folder of its own so that it finds no data
-    // files; it waits in its password dialog until it is killed.
+    QFETCH(QString, path);
+    QFETCH(QStringList, arguments);
+    // The real program, from a folder of its own with one store in it; it
+    // waits for the master password (in its dialog, or on standard input)
+    // until it is killed.
     QTemporaryDir dir;
-    const QString program = dir.filePath(QStringLiteral("vaultrine"));
-    QVERIFY(QFile::copy(QStringLiteral(VAULTRINE_PATH), program));
+    const QString name = QFileInfo(path).fileName();
+    const QString program = dir.filePath(name);
+    QVERIFY(QFile::copy(path, program));
+    PassCol entries;
+    QVERIFY(entries.Add("Site", "user", "pw", "site.example").ok());
+    QVERIFY(SharedState(dir.path()).WriteEncryptedFile(entries, QStringLiteral("key")).ok());
     QProcess vaultrine;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     vaultrine.setProcessEnvironment(env);
-    vaultrine.start(program, {});
+    vaultrine.start(program, arguments);
     QVERIFY(vaultrine.waitForStarted());
     const qint64 pid = vaultrine.processId();
     QDeadlineTimer deadline(20000);
@@ -82,7 +100,9 @@ void TestProcessHardening::programHardensItselfFirst()
     QCOMPARE(limit, QStringLiteral("0/0"));
     if (geteuid() != 0)
         QVERIFY(rootOwned);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"vaultrine"});
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, QStringList({"Data.txt", name}));
 }
 
 QTEST_GUILESS_MAIN(TestProcessHardening)

@@ -66,6 +66,8 @@ void TestStoredLine::foreignLinesReadByRecordRule_data()
     QTest::newRow("approximation disagrees") << "zz|b|c|d|=X1|40|62|63|64";
     QTest::newRow("needs no extension") << "a|b|c|d|=X1|61|62|63|64";
     QTest::newRow("invalid utf-8") << "  |b|c|d|=X1|C328|62|63|64";
+    QTest::newRow("a tenth piece") << " |b|c|d|=X1|40|62|63|64|";
+    QTest::newRow("approximation of another length") << "  |b|c|d|=X1|40|62|63|64";
 }
 
 void TestStoredLine::foreignLinesReadByRecordRule()

@@ -1,0 +1,57 @@
+#include "cli/CommandArgs.h"
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/SecretClipboard.h"
+#include "cli/StoreSession.h"
+
+#include <QGuiApplication>
+
+namespace Commands {
+
+using namespace CommandSupport;
+
+int Clip(const QStringList &words, Console &console)
+{
+    const QString command = QStringLiteral("clip");
+    CommandArgs args(command, QStringLiteral("SITE"),
+                     QStringLiteral("Copies an entry's password to the clipboard, hidden from "
+                                    "clipboard managers, and clears it after a while."));
+    args.AddValue(QStringLiteral("field"), QStringLiteral("NAME"),
+                  QStringLiteral("Copy this field instead: %1.").arg(FieldNames()));
+    args.AddValue(QStringLiteral("seconds"), QStringLiteral("N"),
+                  QStringLiteral("Clear the clipboard after N seconds, 1 to 3600 (default 20)."));
+    if (const auto done = args.Parse(words, 1, console))
+        return *done;
+    const QString fieldName = args.IsSet(QStringLiteral("field")) ? args.Value(QStringLiteral("field"))
+                                                                  : QStringLiteral("password");
+    if (!Field(PassItem(), fieldName))
+        return UsageError(console, command, QStringLiteral("--field takes %1.").arg(FieldNames()));
+    const auto seconds = args.Number(QStringLiteral("seconds"), 20, 1, 3600, console);
+    if (!seconds)
+        return 2;
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!gui)
+        return Fail(console, Error{ErrorKind::Failed,
+                                   QStringLiteral("No display is available (neither DISPLAY nor "
+                                                  "WAYLAND_DISPLAY is set), so nothing can be "
+                                                  "copied: run this in a desktop session, or "
+                                                  "print the value with 'vaultrine-cli show SITE "
+                                                  "--field %1'.")
+                                           .arg(fieldName.toLower())});
+
+    StoreSession session(args.ProgramDir(), console);
+    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
+        return Fail(console, opened.error());
+    const auto item = Find(session.Entries(), args.Positional(0));
+    if (!item)
+        return Fail(console, item.error());
+    console.Err(QStringLiteral("The %1 of \"%2\" is on the clipboard; it is cleared in %3 seconds.")
+                        .arg(fieldName.toLower(), item.value()->Site)
+                        .arg(*seconds));
+    SecretClipboard::CopyThenClear(*QGuiApplication::clipboard(), *Field(*item.value(), fieldName),
+                                   std::chrono::seconds(*seconds));
+    return 0;
+}
+
+} // namespace Commands

@@ -1,0 +1,73 @@
+#include "cli/CommandLine.h"
+
+#include "cli/CommandArgs.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+
+namespace CommandLine {
+
+namespace {
+
+// Where the command's name stands; -1 when there is none. Only --dir DIR
+// and --help may come before it.
+qsizetype commandIndex(const QStringList &words)
+{
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &w = words[i];
+        if (w == u"--dir" || w == u"-dir")
+            ++i;
+        else if (!w.startsWith(u'-'))
+            return i;
+    }
+    return -1;
+}
+
+QString overview()
+{
+    QString text = QStringLiteral(
+            "Usage: vaultrine-cli [--dir DIR] COMMAND [options] [arguments]\n\n"
+            "Reads and changes the Vaultrine store in the program's folder, or in DIR.\n"
+            "The master password is read from the terminal, or else from the first line\n"
+            "of standard input; never from the command line.\n\nCommands:\n");
+    for (const Commands::Command &c : Commands::All())
+        text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(10), c.summary);
+    text += QStringLiteral("\n'vaultrine-cli COMMAND --help' describes each. Exit status: 0 "
+                           "success, 1 an error, 2 wrong usage; check gives 3 when it has "
+                           "findings.\n");
+    return text;
+}
+
+} // namespace
+
+QString CommandName(const QStringList &words)
+{
+    const qsizetype i = commandIndex(words);
+    return i < 0 ? QString() : words[i];
+}
+
+int Run(const QStringList &words, Console &console)
+{
+    const qsizetype i = commandIndex(words);
+    if (i < 0) {
+        if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h"))) {
+            console.OutRaw(overview());
+            return 0;
+        }
+        console.Err(QStringLiteral("vaultrine-cli: a command is needed. See 'vaultrine-cli "
+                                   "--help'."));
+        return 2;
+    }
+    const QString name = words[i];
+    for (const Commands::Command &c : Commands::All()) {
+        if (c.name != name)
+            continue;
+        QStringList rest = words;
+        rest.removeAt(i);
+        return c.run(rest, console);
+    }
+    console.Err(QStringLiteral("vaultrine-cli: '%1' is not a command. See 'vaultrine-cli --help'.")
+                        .arg(name));
+    return 2;
+}
+
+} // namespace CommandLine

@@ -1,0 +1,43 @@
+#include "cli/CommandSupport.h"
+
+#include "cli/Console.h"
+
+namespace CommandSupport {
+
+int Fail(Console &console, const Error &error)
+{
+    console.Err(error.reason);
+    return 1;
+}
+
+Result<PassCol::ItemPtr> Find(const PassCol &entries, const QString &site)
+{
+    auto item = entries.Item(site);
+    if (!item)
+        return Error{ErrorKind::NotFound,
+                     QStringLiteral("No entry is named \"%1\": 'vaultrine-cli list' shows the "
+                                    "sites, 'vaultrine-cli search TEXT' finds one.")
+                             .arg(site)};
+    return item;
+}
+
+QString FieldNames()
+{
+    return QStringLiteral("site, username, password or url");
+}
+
+std::optional<QString> Field(const PassItem &item, const QString &name)
+{
+    const QString n = name.toLower();
+    if (n == u"site")
+        return item.Site;
+    if (n == u"username")
+        return item.UserName;
+    if (n == u"password")
+        return item.PassWord;
+    if (n == u"url")
+        return item.URL;
+    return std::nullopt;
+}
+
+} // namespace CommandSupport

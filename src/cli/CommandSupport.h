@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Result.h"
+#include "entries/PassCol.h"
+
+#include <QString>
+
+#include <optional>
+
+class Console;
+
+// What several commands share.
+namespace CommandSupport {
+
+// Reports the error on standard error; returns 1.
+int Fail(Console &console, const Error &error);
+
+// The entry named site (letter case does not count), or an error that says so.
+Result<PassCol::ItemPtr> Find(const PassCol &entries, const QString &site);
+
+// The field names --field takes: site, username, password, url.
+QString FieldNames();
+// The value of the named field, or nothing for an unknown name.
+std::optional<QString> Field(const PassItem &item, const QString &name);
+
+} // namespace CommandSupport

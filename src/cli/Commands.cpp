@@ -1,0 +1,24 @@
+#include "cli/Commands.h"
+
+namespace Commands {
+
+const QList<Command> &All()
+{
+    static const QList<Command> commands = {
+        {QStringLiteral("list"), QStringLiteral("the sites, one per line"), List},
+        {QStringLiteral("show"), QStringLiteral("one entry, or one of its fields"), Show},
+        {QStringLiteral("search"), QStringLiteral("the sites whose fields contain a text"), Search},
+        {QStringLiteral("clip"), QStringLiteral("copy a password to the clipboard for a while"), Clip},
+        {QStringLiteral("add"), QStringLiteral("add an entry"), Add},
+        {QStringLiteral("edit"), QStringLiteral("change an entry's fields"), Edit},
+        {QStringLiteral("rm"), QStringLiteral("delete an entry"), Remove},
+        {QStringLiteral("passwd"), QStringLiteral("write the store under a new master password"), Passwd},
+        {QStringLiteral("generate"), QStringLiteral("print a new random password"), Generate},
+        {QStringLiteral("check"), QStringLiteral("report what needs attention in the data folder"), Check},
+        {QStringLiteral("import"), QStringLiteral("add the entries of a CSV export"), Import},
+        {QStringLiteral("export"), QStringLiteral("write every entry as CSV, passwords in clear"), Export},
+    };
+    return commands;
+}
+
+} // namespace Commands

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Console;
+
+// The commands of vaultrine-cli. Each takes the words after its name and
+// returns the exit status: 0 success, 1 an error, 2 wrong usage.
+namespace Commands {
+
+using Run = int (*)(const QStringList &words, Console &console);
+
+struct Command {
+    QString name;
+    QString summary;
+    Run run;
+};
+
+const QList<Command> &All();
+
+int List(const QStringList &words, Console &console);
+int Show(const QStringList &words, Console &console);
+int Search(const QStringList &words, Console &console);
+int Clip(const QStringList &words, Console &console);
+int Add(const QStringList &words, Console &console);
+int Edit(const QStringList &words, Console &console);
+int Remove(const QStringList &words, Console &console);
+int Passwd(const QStringList &words, Console &console);
+int Generate(const QStringList &words, Console &console);
+int Check(const QStringList &words, Console &console);
+int Import(const QStringList &words, Console &console);
+int Export(const QStringList &words, Console &console);
+
+} // namespace Commands

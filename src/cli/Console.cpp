@@ -1,0 +1,85 @@
+#include "cli/Console.h"
+
+#include "platform/Terminal.h"
+
+#include <cstdio>
+
+namespace {
+
+// "Master password" as it reads inside a sentence; a site name keeps its case.
+QString inSentence(const QString &what)
+{
+    return what.left(1).toLower() + what.mid(1);
+}
+
+} // namespace
+
+Console::Console()
+    : m_inputIsTerminal(Terminal::InputIsTerminal()),
+      m_outputIsTerminal(Terminal::OutputIsTerminal())
+{
+}
+
+void Console::Out(const QString &line)
+{
+    OutRaw(line + u'\n');
+}
+
+void Console::OutRaw(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void Console::Err(const QString &line)
+{
+    std::fflush(stdout);
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+Result<QString> Console::ReadPassword(const QString &what)
+{
+    if (m_inputIsTerminal) {
+        std::fprintf(stderr, "%s: ", qPrintable(what));
+        std::fflush(stderr);
+    }
+    const auto line = Terminal::ReadLine(false);
+    if (!line)
+        return Error{ErrorKind::EmptyKey,
+                     QStringLiteral("No %1 was given: standard input ended before it; give it as "
+                                    "the next line.")
+                             .arg(inSentence(what))};
+    if (line->isEmpty())
+        return Error{ErrorKind::EmptyKey,
+                     QStringLiteral("The %1 is empty: an empty password is never used; type one.")
+                             .arg(inSentence(what))};
+    return *line;
+}
+
+Result<QString> Console::ReadNewPassword(const QString &what)
+{
+    const auto first = ReadPassword(what);
+    if (!first || !m_inputIsTerminal)
+        return first;
+    const auto again = ReadPassword(QStringLiteral("Repeat the ") + inSentence(what));
+    if (!again)
+        return again;
+    if (again.value() != first.value())
+        return Error{ErrorKind::Failed,
+                     QStringLiteral("The two passwords differ: nothing has been changed; run the "
+                                    "command again and type the same password twice.")};
+    return first;
+}
+
+bool Console::Confirm(const QString &question)
+{
+    std::fprintf(stderr, "%s ", qPrintable(question));
+    std::fflush(stderr);
+    const auto answer = Terminal::ReadLine(true);
+    if (!answer)
+        return false;
+    const QString a = answer->trimmed().toLower();
+    return a == u"y" || a == u"yes";
+}

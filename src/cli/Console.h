@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+// The command line's conversation with its user: results on standard output,
+// messages on standard error, passwords and answers from standard input.
+//
+// Passwords come from the terminal, hidden, or, when standard input is not a
+// terminal, one per line in the order they are asked for: the master password
+// first, then any new one. A new password is asked twice on a terminal only.
+class Console {
+public:
+    Console();
+
+    bool InputIsTerminal() const { return m_inputIsTerminal; }
+    bool OutputIsTerminal() const { return m_outputIsTerminal; }
+
+    void Out(const QString &line);
+    void Err(const QString &line);
+    // Writes the text as it is, without adding a line end.
+    void OutRaw(const QString &text);
+
+    // A password; an empty one, or none at the end of input, is refused with a
+    // message that names what was asked for.
+    Result<QString> ReadPassword(const QString &what);
+    // A new password, twice on a terminal; refuses two that differ.
+    Result<QString> ReadNewPassword(const QString &what);
+    // Asks on the terminal; anything but y or yes is No.
+    bool Confirm(const QString &question);
+
+private:
+    bool m_inputIsTerminal;
+    bool m_outputIsTerminal;
+};

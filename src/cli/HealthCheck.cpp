@@ -1,0 +1,157 @@
+#include "cli/HealthCheck.h"
+
+#include "crypto/PasswordGenerator.h"
+#include "store/DataPaths.h"
+#include "store/StoredLine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace HealthCheck {
+
+namespace {
+
+// The permission bits as the octal mode chmod takes.
+int octalMode(QFileDevice::Permissions p)
+{
+    const QFileDevice::Permission bits[9] = {
+        QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner,
+        QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup,
+        QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther,
+    };
+    int mode = 0;
+    for (QFileDevice::Permission bit : bits)
+        mode = mode * 2 + (p.testFlag(bit) ? 1 : 0);
+    return mode;
+}
+
+QString quoted(const QString &site)
+{
+    return u'"' + site + u'"';
+}
+
+QString regenerate(const QString &site)
+{
+    return QStringLiteral("'vaultrine-cli edit %1 --generate'").arg(quoted(site));
+}
+
+// The names of the fields that older readers see as spaces in places.
+QStringList extendedFields(const PassItem &item)
+{
+    const std::pair<const QString *, QString> fields[4] = {
+        {&item.Site, QStringLiteral("site")},
+        {&item.UserName, QStringLiteral("user name")},
+        {&item.PassWord, QStringLiteral("password")},
+        {&item.URL, QStringLiteral("address")},
+    };
+    QStringList names;
+    for (const auto &[value, name] : fields)
+        if (StoredLine::NeedsExtension({*value, QString(), QString(), QString()}))
+            names << name;
+    return names;
+}
+
+// "a", "a and b", "a, b and c".
+QString namesInProse(const QStringList &names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+            + names.back();
+}
+
+} // namespace
+
+QStringList FileFindings(const QString &programDir)
+{
+    QStringList findings;
+    const QString plain = DataPaths::PlainDataFile(programDir);
+    const QString encrypted = DataPaths::EncryptedDataFile(programDir);
+    const QFileInfo plainInfo(plain);
+    if (plainInfo.isFile() && plainInfo.size() > 0) {
+        if (QFileInfo::exists(encrypted))
+            findings << QStringLiteral("Data.Raw.txt lies beside Data.txt with every password in "
+                                       "clear: delete it once Data.txt holds its entries.");
+        else
+            findings << QStringLiteral("Data.Raw.txt holds every password in clear: run "
+                                       "'vaultrine-cli passwd' to move them into the encrypted "
+                                       "store, then delete it.");
+    }
+    QStringList files = {plain, encrypted};
+    const QDir dir(programDir);
+    for (const QString &name : dir.entryList({QStringLiteral("Data.txt.bak*")}, QDir::Files))
+        files << dir.filePath(name);
+    for (const QString &path : files) {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            continue;
+        const int mode = octalMode(info.permissions());
+        if (mode & 0177)
+            findings << QStringLiteral("%1 is open to others (mode %2, wider than 0600): run "
+                                       "'chmod 600 %3'.")
+                                .arg(info.fileName(), QString::number(mode, 8).rightJustified(4, u'0'),
+                                     info.absoluteFilePath());
+    }
+    return findings;
+}
+
+QStringList LineFindings(const QList<SkippedLine> &skipped, const QString &fileName)
+{
+    const QString remedy = fileName == u"Data.txt"
+            ? QStringLiteral("The next change keeps the old file as Data.txt.bak.")
+            : QStringLiteral("Correct the line in %1.").arg(fileName);
+    QStringList findings;
+    for (const SkippedLine &line : skipped) {
+        const QString site = line.site.isEmpty() ? QString()
+                                                 : QStringLiteral(" (site %1)").arg(quoted(line.site));
+        findings << QStringLiteral("Line %1 of %2%3 does not load: %4 %5")
+                            .arg(line.lineNumber)
+                            .arg(fileName, site, line.reason, remedy);
+    }
+    return findings;
+}
+
+QStringList EntryFindings(const PassCol &entries)
+{
+    QStringList findings;
+    QHash<QString, QStringList> sitesByPassword;
+    QStringList reusedOrder;
+    for (const auto &item : entries) {
+        const QStringList extended = extendedFields(*item);
+        if (!extended.isEmpty())
+            findings << QStringLiteral("Entry %1: its %2 %3 characters that older readers see as "
+                                       "spaces (Vaultrine keeps them exactly); change them if "
+                                       "older readers must read this store.")
+                                .arg(quoted(item->Site), namesInProse(extended),
+                                     extended.size() == 1 ? QStringLiteral("holds")
+                                                          : QStringLiteral("hold"));
+        if (item->PassWord.isEmpty()) {
+            findings << QStringLiteral("Entry %1 has an empty password: give it one with %2.")
+                                .arg(quoted(item->Site), regenerate(item->Site));
+            continue;
+        }
+        if (item->PassWord.size() < PasswordGenerator::MinLength)
+            findings << QStringLiteral("Entry %1 has a password shorter than %2 characters: "
+                                       "replace it with %3.")
+                                .arg(quoted(item->Site))
+                                .arg(PasswordGenerator::MinLength)
+                                .arg(regenerate(item->Site));
+        QStringList &sites = sitesByPassword[item->PassWord];
+        if (sites.size() == 1)
+            reusedOrder << item->PassWord;
+        sites << item->Site;
+    }
+    for (const QString &password : reusedOrder) {
+        const QStringList &sites = sitesByPassword[password];
+        QStringList names;
+        for (const QString &site : sites)
+            names << quoted(site);
+        findings << QStringLiteral("Entries %1 share one password: give each its own with %2.")
+                            .arg(names.join(QStringLiteral(", ")),
+                                 QStringLiteral("'vaultrine-cli edit SITE --generate'"));
+    }
+    return findings;
+}
+
+} // namespace HealthCheck

@@ -1,0 +1,90 @@
+#include "cli/CommandArgs.h"
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/StoreSession.h"
+
+// The commands that only read the store: list, show, search.
+namespace Commands {
+
+using namespace CommandSupport;
+
+int List(const QStringList &words, Console &console)
+{
+    CommandArgs args(QStringLiteral("list"), QString(),
+                     QStringLiteral("Prints the sites, one per line, in the store's order."));
+    if (const auto done = args.Parse(words, 0, console))
+        return *done;
+    StoreSession session(args.ProgramDir(), console);
+    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
+        return Fail(console, opened.error());
+    // Written in pieces, so a large store's list is never held whole twice.
+    QString text;
+    for (const auto &item : session.Entries()) {
+        text += item->Site;
+        text += u'\n';
+        if (text.size() >= 32768) {
+            console.OutRaw(text);
+            text.clear();
+        }
+    }
+    console.OutRaw(text);
+    return 0;
+}
+
+int Show(const QStringList &words, Console &console)
+{
+    CommandArgs args(QStringLiteral("show"), QStringLiteral("SITE"),
+                     QStringLiteral("Shows an entry: site, user name, address, and the password "
+                                    "as PROTECTED unless asked for."));
+    args.AddFlag(QStringLiteral("show-password"), QStringLiteral("Print the password itself."));
+    args.AddValue(QStringLiteral("field"), QStringLiteral("NAME"),
+                  QStringLiteral("Print this field's value alone: %1.").arg(FieldNames()));
+    if (const auto done = args.Parse(words, 1, console))
+        return *done;
+    const QString fieldName = args.Value(QStringLiteral("field"));
+    if (args.IsSet(QStringLiteral("field")) && !Field(PassItem(), fieldName))
+        return UsageError(console, QStringLiteral("show"),
+                          QStringLiteral("--field takes %1.").arg(FieldNames()));
+    StoreSession session(args.ProgramDir(), console);
+    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
+        return Fail(console, opened.error());
+    const auto item = Find(session.Entries(), args.Positional(0));
+    if (!item)
+        return Fail(console, item.error());
+    const PassItem &entry = *item.value();
+    if (args.IsSet(QStringLiteral("field"))) {
+        console.Out(*Field(entry, fieldName));
+        return 0;
+    }
+    const bool reveal = args.IsSet(QStringLiteral("show-password"));
+    console.Out(QStringLiteral("Site: ") + entry.Site);
+    console.Out(QStringLiteral("User name: ") + entry.UserName);
+    console.Out(QStringLiteral("Address: ") + entry.URL);
+    console.Out(QStringLiteral("Password: ")
+                + (reveal ? entry.PassWord : QStringLiteral("PROTECTED")));
+    return 0;
+}
+
+int Search(const QStringList &words, Console &console)
+{
+    CommandArgs args(QStringLiteral("search"), QStringLiteral("TEXT"),
+                     QStringLiteral("Prints the sites whose site, user name or address contains "
+                                    "TEXT, ignoring letter case."));
+    if (const auto done = args.Parse(words, 1, console))
+        return *done;
+    StoreSession session(args.ProgramDir(), console);
+    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
+        return Fail(console, opened.error());
+    const QString text = args.Positional(0);
+    for (const auto &item : session.Entries()) {
+        const bool found = item->Site.contains(text, Qt::CaseInsensitive)
+                || item->UserName.contains(text, Qt::CaseInsensitive)
+                || item->URL.contains(text, Qt::CaseInsensitive);
+        if (found)
+            console.Out(item->Site);
+    }
+    return 0;
+}
+
+} // namespace Commands

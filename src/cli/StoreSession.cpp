@@ -1,0 +1,122 @@
+#include "cli/StoreSession.h"
+
+#include "cli/Console.h"
+#include "startup/StartupMode.h"
+#include "store/DataReader.h"
+#include "store/StoreFile.h"
+
+#include <QFileInfo>
+
+StoreSession::StoreSession(const QString &programDir, Console &console)
+    : m_console(console), m_state(programDir)
+{
+}
+
+Status StoreSession::Open(Access access, bool quiet)
+{
+    if (!QFileInfo(m_state.ProgramDir()).isDir())
+        return Error{ErrorKind::Unreadable,
+                     QStringLiteral("The folder %1 does not exist: give the folder that holds the "
+                                    "data files with --dir.")
+                             .arg(m_state.ProgramDir())};
+    StartupMode::ChooseMode(m_state);
+    if (m_state.IsEncrypted)
+        return openEncrypted(access, quiet);
+    if (access != Access::Read)
+        return Error{ErrorKind::Failed,
+                     QStringLiteral("Data.Raw.txt in %1 holds the entries in clear, and changes "
+                                    "are kept only in the encrypted store: run 'vaultrine-cli "
+                                    "passwd' to move them into Data.txt first. Nothing has been "
+                                    "changed.")
+                             .arg(m_state.ProgramDir())};
+    return openPlain(quiet);
+}
+
+Status StoreSession::openPlain(bool quiet)
+{
+    auto loaded = DataReader::ReadPlainFile(m_state.DataFile);
+    if (!loaded)
+        return loaded.error();
+    if (const Status remembered = m_state.RememberEncryptedFile(); !remembered)
+        return remembered;
+    m_state.PassData = std::move(loaded.value().entries);
+    m_skipped = loaded.value().skipped;
+    if (!quiet && !m_skipped.isEmpty())
+        m_console.Err(DescribeSkipped(m_skipped, SkippedFrom::PlainFile));
+    return {};
+}
+
+Status StoreSession::openEncrypted(Access access, bool quiet)
+{
+    auto contents = m_state.ReadEncryptedContents();
+    if (!contents)
+        return contents.error();
+    bool holds = contents.value().format == StoreFormat::Sealed;
+    if (!holds) {
+        const auto records = DataReader::HoldsRecords(contents.value().lines);
+        if (!records)
+            return records.error();
+        holds = records.value();
+    }
+    m_firstRun = !holds;
+    if (m_firstRun) {
+        if (access == Access::Read)
+            return {};
+        if (access == Access::Change)
+            return Error{ErrorKind::NotFound,
+                         QStringLiteral("No store with entries exists in %1 yet, so there is "
+                                        "nothing to change: 'vaultrine-cli add SITE' starts one.")
+                                 .arg(m_state.ProgramDir())};
+        const auto key = m_console.ReadNewPassword(QStringLiteral("New master password"));
+        if (!key)
+            return key.error();
+        m_state.MasterPwd = key.value();
+        return {};
+    }
+    const auto key = m_console.ReadPassword(QStringLiteral("Master password"));
+    if (!key)
+        return key.error();
+    auto opened = StoreFile::Open(std::move(contents.value()), key.value());
+    if (!opened)
+        return opened.error();
+    LoadedStore loaded = std::move(opened.value().store);
+    m_state.AdoptKey(opened.value().key);
+    m_state.DigestChecked = loaded.digestChecked;
+    m_state.BackupBeforeWrite = !loaded.skipped.isEmpty();
+    m_state.PassData = std::move(loaded.entries);
+    m_skipped = loaded.skipped;
+    if (!quiet && !m_skipped.isEmpty())
+        m_console.Err(DescribeSkipped(m_skipped, SkippedFrom::EncryptedFile));
+    return {};
+}
+
+namespace {
+
+Status unchangedOnFailure(const Status &written)
+{
+    if (written)
+        return written;
+    const QString retry = written.error().kind == ErrorKind::ChangedOnDisk
+            ? QStringLiteral(" Run the command again to work on what it holds now.")
+            : QString();
+    return Error{written.error().kind,
+                 written.error().reason + QStringLiteral(" Nothing has been changed.") + retry};
+}
+
+} // namespace
+
+Status StoreSession::Commit(PassCol candidate)
+{
+    if (const Status written = m_state.WriteEncryptedFile(candidate, m_state.CurrentKey()); !written)
+        return unchangedOnFailure(written);
+    m_state.PassData = std::move(candidate);
+    return {};
+}
+
+Status StoreSession::Rekey(const StoreKey &key, SharedState::Overwrite overwrite)
+{
+    if (const Status written = m_state.WriteEncryptedFile(m_state.PassData, key, overwrite); !written)
+        return unchangedOnFailure(written);
+    m_state.AdoptKey(key);
+    return {};
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Result.h"
+#include "startup/SharedState.h"
+#include "store/LoadedStore.h"
+
+#include <QString>
+
+class Console;
+
+// One command's hold on the store: opened as start-up opens it (the same mode
+// choice, the same reader), changed only through SharedState's writer.
+class StoreSession {
+public:
+    enum class Access {
+        // Entries are only read: an encrypted store asks for its master password.
+        Read,
+        // Entries will be written: plain mode is refused, since its changes
+        // belong in the encrypted store, and a store that does not exist yet
+        // asks for its new master password.
+        Write,
+        // Existing entries will be changed: as Write, but a store that does
+        // not exist yet has none to change.
+        Change,
+    };
+
+    StoreSession(const QString &programDir, Console &console);
+
+    // The one way a command opens the store. Lines that could not be loaded
+    // are reported on standard error unless quiet.
+    Status Open(Access access, bool quiet = false);
+
+    SharedState &State() { return m_state; }
+    const PassCol &Entries() const { return m_state.PassData; }
+    const QList<SkippedLine> &Skipped() const { return m_skipped; }
+    // No store holds a record yet: nothing could check a master password.
+    bool FirstRun() const { return m_firstRun; }
+
+    // Writes candidate under the master password and only then adopts it.
+    Status Commit(PassCol candidate);
+    // Writes the entries under a new key (and so in its format) and only then
+    // adopts it. KeepingBackup replaces a Data.txt the user agreed to replace.
+    Status Rekey(const StoreKey &key,
+                 SharedState::Overwrite overwrite = SharedState::Overwrite::OnlyIfUnchanged);
+
+private:
+    Status openPlain(bool quiet);
+    Status openEncrypted(Access access, bool quiet);
+
+    Console &m_console;
+    SharedState m_state;
+    QList<SkippedLine> m_skipped;
+    bool m_firstRun = false;
+};

@@ -1,0 +1,207 @@
+#include "cli/CommandArgs.h"
+#include "cli/CommandSupport.h"
+#include "cli/Commands.h"
+#include "cli/Console.h"
+#include "cli/StoreSession.h"
+#include "crypto/PasswordGenerator.h"
+#include "entries/RecordLine.h"
+
+#include <algorithm>
+
+// The commands that change entries: add, edit, rm. Each builds the changed
+// collection, writes it, and only then adopts it.
+namespace Commands {
+
+using namespace CommandSupport;
+
+namespace {
+
+void addPasswordOptions(CommandArgs &args)
+{
+    args.AddFlag(QStringLiteral("generate"),
+                 QStringLiteral("Use a new random password instead of asking for one."));
+    args.AddValue(QStringLiteral("length"), QStringLiteral("N"),
+                  QStringLiteral("The generated password's length, %1 to %2 (default %3).")
+                          .arg(PasswordGenerator::MinLength)
+                          .arg(PasswordGenerator::MaxLength)
+                          .arg(PasswordGenerator::DefaultLength));
+}
+
+// The generated password's length, checked; nothing after wrong usage.
+std::optional<int> generatedLength(const CommandArgs &args, const QString &command,
+                                   Console &console)
+{
+    if (args.IsSet(QStringLiteral("length")) && !args.IsSet(QStringLiteral("generate"))) {
+        UsageError(console, command, QStringLiteral("--length goes with --generate."));
+        return std::nullopt;
+    }
+    return args.Number(QStringLiteral("length"), PasswordGenerator::DefaultLength,
+                       PasswordGenerator::MinLength, PasswordGenerator::MaxLength, console);
+}
+
+// The same entries in the same order, the one under key replaced by fields.
+Result<PassCol> replaced(const PassCol &entries, const PassCol::ItemPtr &old,
+                         const RecordLine::Fields &fields)
+{
+    PassCol out;
+    for (const auto &item : entries) {
+        const RecordLine::Fields f = item == old
+                ? fields
+                : RecordLine::Fields{item->Site, item->UserName, item->PassWord, item->URL};
+        if (const auto added = out.Add(f.Site, f.UserName, f.PassWord, f.URL); !added)
+            return added.error();
+    }
+    return out;
+}
+
+Error exists(const QString &site)
+{
+    return Error{ErrorKind::DuplicateKey,
+                 QStringLiteral("An entry named \"%1\" already exists (letter case does not "
+                                "count): choose another site, or change that entry with "
+                                "'vaultrine-cli edit'. Nothing has been changed.")
+                         .arg(site)};
+}
+
+} // namespace
+
+int Add(const QStringList &words, Console &console)
+{
+    const QString command = QStringLiteral("add");
+    CommandArgs args(command, QStringLiteral("SITE"),
+                     QStringLiteral("Adds an entry. Its password is asked for (twice on a "
+                                    "terminal) unless it is generated."));
+    args.AddValue(QStringLiteral("username"), QStringLiteral("U"), QStringLiteral("The user name."));
+    args.AddValue(QStringLiteral("url"), QStringLiteral("U"), QStringLiteral("The address."));
+    addPasswordOptions(args);
+    if (const auto done = args.Parse(words, 1, console))
+        return *done;
+    const auto length = generatedLength(args, command, console);
+    if (!length)
+        return 2;
+    const QString site = args.Positional(0);
+    if (site.isEmpty())
+        return UsageError(console, command, QStringLiteral("the site must not be empty."));
+
+    StoreSession session(args.ProgramDir(), console);
+    if (const Status opened = session.Open(StoreSession::Access::Write); !opened)
+        return Fail(console, opened.error());
+    if (session.Entries().Contains(site))
+        return Fail(console, exists(site));
+    QString password;
+    if (args.IsSet(QStringLiteral("generate"))) {
+        password = PasswordGenerator::Generate(*length);
+    } else {
+        const auto typed = console.ReadNewPassword(QStringLiteral("Password for ") + site);
+        if (!typed)
+            return Fail(console, typed.error());
+        password = typed.value();
+    }
+    PassCol candidate = session.Entries();
+    if (const auto added = candidate.Add(site, args.Value(QStringLiteral("username")), password,
+                                         args.Value(QStringLiteral("url")));
+        !added)
+        return Fail(console, exists(site));
+    if (const Status written = session.Commit(std::move(candidate)); !written)
+        return Fail(console, written.error());
+    return 0;
+}
+
+int Edit(const QStringList &words, Console &console)
+{
+    const QString command = QStringLiteral("edit");
+    CommandArgs args(command, QStringLiteral("SITE"),
+                     QStringLiteral("Changes only the fields given; the entry keeps its place."));
+    args.AddValue(QStringLiteral("site"), QStringLiteral("NEW"), QStringLiteral("A new site name."));
+    args.AddValue(QStringLiteral("username"), QStringLiteral("U"), QStringLiteral("A new user name."));
+    args.AddValue(QStringLiteral("url"), QStringLiteral("U"), QStringLiteral("A new address."));
+    args.AddFlag(QStringLiteral("password"),
+                 QStringLiteral("Ask for a new password (twice on a terminal)."));
+    addPasswordOptions(args);
+    if (const auto done = args.Parse(words, 1, console))
+        return *done;
+    const auto length = generatedLength(args, command, console);
+    if (!length)
+        return 2;
+    const bool askPassword = args.IsSet(QStringLiteral("password"));
+    const bool generate = args.IsSet(QStringLiteral("generate"));
+    if (askPassword && generate)
+        return UsageError(console, command,
+                          QStringLiteral("--password and --generate exclude each other."));
+    const QStringList changes = {QStringLiteral("site"), QStringLiteral("username"),
+                                 QStringLiteral("url")};
+    const bool anyField = std::any_of(changes.begin(), changes.end(),
+                                      [&](const QString &name) { return args.IsSet(name); });
+    if (!anyField && !askPassword && !generate)
+        return UsageError(console, command,
+                          QStringLiteral("nothing to change: give --site, --username, --url, "
+                                         "--password or --generate."));
+    if (args.IsSet(QStringLiteral("site")) && args.Value(QStringLiteral("site")).isEmpty())
+        return UsageError(console, command, QStringLiteral("the site must not be empty."));
+
+    StoreSession session(args.ProgramDir(), console);
+    if (const Status opened = session.Open(StoreSession::Access::Change); !opened)
+        return Fail(console, opened.error());
+    const auto found = Find(session.Entries(), args.Positional(0));
+    if (!found)
+        return Fail(console, found.error());
+    const PassCol::ItemPtr old = found.value();
+    RecordLine::Fields fields{old->Site, old->UserName, old->PassWord, old->URL};
+    if (args.IsSet(QStringLiteral("site")))
+        fields.Site = args.Value(QStringLiteral("site"));
+    if (args.IsSet(QStringLiteral("username")))
+        fields.UserName = args.Value(QStringLiteral("username"));
+    if (args.IsSet(QStringLiteral("url")))
+        fields.URL = args.Value(QStringLiteral("url"));
+    const auto other = session.Entries().Item(fields.Site);
+    if (other && other.value() != old)
+        return Fail(console, exists(fields.Site));
+    if (generate) {
+        fields.PassWord = PasswordGenerator::Generate(*length);
+    } else if (askPassword) {
+        const auto typed = console.ReadNewPassword(QStringLiteral("New password for ") + old->Site);
+        if (!typed)
+            return Fail(console, typed.error());
+        fields.PassWord = typed.value();
+    }
+    auto candidate = replaced(session.Entries(), old, fields);
+    if (!candidate)
+        return Fail(console, candidate.error());
+    if (const Status written = session.Commit(std::move(candidate.value())); !written)
+        return Fail(console, written.error());
+    return 0;
+}
+
+int Remove(const QStringList &words, Console &console)
+{
+    const QString command = QStringLiteral("rm");
+    CommandArgs args(command, QStringLiteral("SITE"),
+                     QStringLiteral("Deletes an entry, after asking on a terminal."));
+    args.AddFlag(QStringLiteral("yes"), QStringLiteral("Delete without asking (for scripts)."));
+    if (const auto done = args.Parse(words, 1, console))
+        return *done;
+    const bool ask = !args.IsSet(QStringLiteral("yes"));
+    if (ask && !console.InputIsTerminal())
+        return UsageError(console, command,
+                          QStringLiteral("standard input is not a terminal, so it cannot ask: "
+                                         "add --yes to delete without asking."));
+    StoreSession session(args.ProgramDir(), console);
+    if (const Status opened = session.Open(StoreSession::Access::Change); !opened)
+        return Fail(console, opened.error());
+    const auto found = Find(session.Entries(), args.Positional(0));
+    if (!found)
+        return Fail(console, found.error());
+    const QString site = found.value()->Site;
+    if (ask && !console.Confirm(QStringLiteral("Delete '%1'? [y/N]").arg(site))) {
+        console.Err(QStringLiteral("Nothing has been deleted."));
+        return 1;
+    }
+    PassCol candidate = session.Entries();
+    if (const Status removed = candidate.Remove(site); !removed)
+        return Fail(console, removed.error());
+    if (const Status written = session.Commit(std::move(candidate)); !written)
+        return Fail(console, written.error());
+    return 0;
+}
+
+} // namespace Commands

@@ -1,0 +1,100 @@
+#include "platform/Terminal.h"
+
+#include <QByteArray>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+namespace Terminal {
+
+namespace {
+
+// The terminal's settings before echo was turned off, for a signal handler.
+termios savedSettings{};
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Ctrl+C at a password prompt must not leave the terminal without echo: the
+// settings come back, then the signal ends the program as it would have.
+void restoreAndReraise(int signal)
+{
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Turns the terminal's echo off for as long as it lives.
+class EchoOff {
+public:
+    EchoOff()
+    {
+        if (tcgetattr(STDIN_FILENO, &savedSettings) != 0)
+            return;
+        for (int s : EndingSignals)
+            std::signal(s, restoreAndReraise);
+        termios quiet = savedSettings;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    }
+    ~EchoOff()
+    {
+        if (m_active)
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
+        for (int s : EndingSignals)
+            std::signal(s, SIG_DFL);
+    }
+    EchoOff(const EchoOff &) = delete;
+    EchoOff &operator=(const EchoOff &) = delete;
+
+private:
+    bool m_active = false;
+};
+
+// Reads one line with getline and wipes its buffer before freeing it, since
+// the line may be a password.
+std::optional<QString> readLine()
+{
+    char *buffer = nullptr;
+    size_t capacity = 0;
+    const ssize_t length = getline(&buffer, &capacity, stdin);
+    std::optional<QString> line;
+    if (length >= 0) {
+        qsizetype n = length;
+        if (n > 0 && buffer[n - 1] == '\n')
+            --n;
+        if (n > 0 && buffer[n - 1] == '\r')
+            --n;
+        line = QString::fromUtf8(buffer, n);
+    }
+    if (buffer) {
+        explicit_bzero(buffer, capacity);
+        std::free(buffer);
+    }
+    return line;
+}
+
+} // namespace
+
+bool InputIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
+bool OutputIsTerminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
+
+std::optional<QString> ReadLine(bool echo)
+{
+    if (echo || !InputIsTerminal())
+        return readLine();
+    const EchoOff quiet;
+    return readLine();
+}
+
+} // namespace Terminal

@@ -1,0 +1,522 @@
+#include "CliRunner.h"
+
+#include "TestFiles.h"
+#include "crypto/KdfParams.h"
+#include "startup/SharedState.h"
+#include "store/DataReader.h"
+#include "store/EncryptedWriter.h"
+#include "store/StoreKey.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Key = QStringLiteral("master key");
+
+// A small store: one entry that needs the extended format, one cipher-only.
+const QStringList Sample = {
+    QStringLiteral("Mail\tme@x.org\tp|w@Mail-1\thttps://mail.example.org"),
+    QStringLiteral("Bank\talice\tBankPass99\thttps://bank.example.com/login"),
+    QStringLiteral("Wiki\tbob\tWikiWord.42\twiki.local"),
+};
+const QStringList SamplePasswords = {QStringLiteral("p|w@Mail-1"), QStringLiteral("BankPass99"),
+                                     QStringLiteral("WikiWord.42")};
+
+QByteArray keyLine(const QString &key = Key)
+{
+    return key.toUtf8() + '\n';
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void commands_data();
+    void commands();
+    void writingCommands_data();
+    void writingCommands();
+    void firstStoreAsksNewMasterPassword();
+    void passwdChangesMasterPassword();
+    void plainMode();
+    void passwdFromPlainWillNotReplaceUnasked();
+    void passwdChoosesTheFormat();
+    void failedWriteChangesNothing();
+    void import_data();
+    void import();
+    void badCsvRefusedWithLine_data();
+    void badCsvRefusedWithLine();
+    void exportThenImportKeepsEveryCharacter();
+    void check_data();
+    void check();
+    void clipWithoutDisplay();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString dir() const { return m_dir->path(); }
+    QString dataFile() const { return m_dir->filePath(QStringLiteral("Data.txt")); }
+};
+
+void TestCli::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(writeStore(dir(), Sample, Key));
+}
+
+// Commands that must not write: output, status, and the file left as it was.
+void TestCli::commands_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");   // exact standard output
+    QTest::addColumn<QString>("err");   // part of standard error
+    QTest::addColumn<bool>("reveals");  // a password may appear in the output
+
+    const QByteArray key = keyLine();
+    QTest::newRow("list") << QStringList{"list"} << key << 0 << "Mail\nBank\nWiki\n" << "" << false;
+    QTest::newRow("show masks the password")
+            << QStringList{"show", "mail"} << key << 0
+            << "Site: Mail\nUser name: me@x.org\nAddress: https://mail.example.org\nPassword: PROTECTED\n"
+            << "" << false;
+    QTest::newRow("show --show-password")
+            << QStringList{"show", "BANK", "--show-password"} << key << 0
+            << "Site: Bank\nUser name: alice\nAddress: https://bank.example.com/login\nPassword: BankPass99\n"
+            << "" << true;
+    QTest::newRow("show --field password")
+            << QStringList{"show", "Mail", "--field", "password"} << key << 0 << "p|w@Mail-1\n" << ""
+            << true;
+    QTest::newRow("show --field username")
+            << QStringList{"show", "Mail", "--field", "username"} << key << 0 << "me@x.org\n" << ""
+            << false;
+    QTest::newRow("search ignores case")
+            << QStringList{"search", "EXAMPLE"} << key << 0 << "Mail\nBank\n" << "" << false;
+    QTest::newRow("search user name") << QStringList{"search", "bo"} << key << 0 << "Wiki\n" << ""
+                                      << false;
+    QTest::newRow("global --help") << QStringList{"--help"} << QByteArray() << 0 << "*"
+                                   << "" << false;
+    QTest::newRow("command --help") << QStringList{"edit", "--help"} << QByteArray() << 0 << "*"
+                                    << "" << false;
+    QTest::newRow("generate --length 7") << QStringList{"generate", "--length", "7"} << QByteArray()
+                                         << 2 << "" << "8 to 128" << false;
+    QTest::newRow("generate --length 129") << QStringList{"generate", "--length", "129"}
+                                           << QByteArray() << 2 << "" << "8 to 128" << false;
+
+    QTest::newRow("wrong password") << QStringList{"list"} << QByteArray("wrong\n") << 1 << ""
+                                    << "Your password is invalid!" << false;
+    QTest::newRow("empty password") << QStringList{"list"} << QByteArray("\n") << 1 << ""
+                                    << "empty" << false;
+    QTest::newRow("no password") << QStringList{"list"} << QByteArray() << 1 << ""
+                                 << "standard input ended" << false;
+    QTest::newRow("unknown site") << QStringList{"show", "Nope"} << key << 1 << ""
+                                  << "No entry is named \"Nope\"" << false;
+    QTest::newRow("unknown field") << QStringList{"show", "Mail", "--field", "colour"} << key << 2
+                                   << "" << "--field takes" << false;
+    QTest::newRow("duplicate site") << QStringList{"add", "MAIL"} << key + "new pw\n" << 1 << ""
+                                    << "already exists" << false;
+    QTest::newRow("rename onto another site")
+            << QStringList{"edit", "Mail", "--site", "bank"} << key << 1 << "" << "already exists"
+            << false;
+    QTest::newRow("edit unknown site") << QStringList{"edit", "Nope", "--url", "x"} << key << 1
+                                       << "" << "No entry is named" << false;
+    QTest::newRow("edit without a change") << QStringList{"edit", "Mail"} << key << 2 << ""
+                                           << "nothing to change" << false;
+    QTest::newRow("edit --password with --generate")
+            << QStringList{"edit", "Mail", "--password", "--generate"} << key << 2 << ""
+            << "exclude each other" << false;
+    QTest::newRow("a password on the command line is no option")
+            << QStringList{"add", "New", "--password", "secret"} << key << 2 << ""
+            << "Unknown option" << false;
+    QTest::newRow("--length without --generate")
+            << QStringList{"add", "New", "--length", "12"} << key << 2 << "" << "--generate" << false;
+    QTest::newRow("empty entry password") << QStringList{"add", "New"} << key + "\n" << 1 << ""
+                                          << "empty" << false;
+    QTest::newRow("rm without a terminal needs --yes") << QStringList{"rm", "Mail"} << key << 2
+                                                       << "" << "--yes" << false;
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << key << 2 << ""
+                                     << "not a command" << false;
+    QTest::newRow("no command") << QStringList{} << key << 2 << "" << "command is needed" << false;
+    QTest::newRow("missing argument") << QStringList{"show"} << key << 2 << "" << "SITE" << false;
+    QTest::newRow("extra argument") << QStringList{"show", "Mail", "Bank"} << key << 2 << ""
+                                    << "unexpected argument 'Bank'" << false;
+    QTest::newRow("missing folder") << QStringList{"list", "--dir", "/nonexistent/vaultrine"} << key
+                                    << 1 << "" << "does not exist" << false;
+    QTest::newRow("import of a missing file") << QStringList{"import", "/nonexistent.csv"} << key
+                                              << 1 << "" << "cannot be read" << false;
+}
+
+void TestCli::commands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(bool, reveals);
+
+    const QByteArray before = readBytes(dataFile());
+    const CliResult r = runCli(dir(), args, input);
+    QCOMPARE(r.status, status);
+    if (out != u"*")
+        QCOMPARE(r.out, out);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    if (status != 0)
+        QCOMPARE(r.err.count(u'\n'), 1);
+    QCOMPARE(readBytes(dataFile()), before);
+    if (!reveals)
+        for (const QString &password : SamplePasswords)
+            QVERIFY(!r.out.contains(password) && !r.err.contains(password));
+}
+
+void TestCli::writingCommands_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("entries"); // "?N" as a password: generated, N characters
+
+    const QByteArray key = keyLine();
+    QTest::newRow("add") << QStringList{"add", "Shop", "--username", "me", "--url", "shop.example"}
+                         << key + "Shop pw é\n"
+                         << (Sample + QStringList{"Shop\tme\tShop pw é\tshop.example"});
+    QTest::newRow("add --generate")
+            << QStringList{"add", "Shop", "--generate"} << key
+            << (Sample + QStringList{"Shop\t\t?20\t"});
+    QTest::newRow("add --generate --length 40")
+            << QStringList{"add", "Shop", "--generate", "--length", "40"} << key
+            << (Sample + QStringList{"Shop\t\t?40\t"});
+    QTest::newRow("edit keeps the place and the other fields")
+            << QStringList{"edit", "mail", "--site", "Post", "--username", "you"} << key
+            << QStringList{"Post\tyou\tp|w@Mail-1\thttps://mail.example.org", Sample[1], Sample[2]};
+    QTest::newRow("edit the site's letter case")
+            << QStringList{"edit", "Bank", "--site", "BANK"} << key
+            << QStringList{Sample[0], "BANK\talice\tBankPass99\thttps://bank.example.com/login",
+                           Sample[2]};
+    QTest::newRow("edit --password") << QStringList{"edit", "Wiki", "--password"}
+                                     << key + "new|word\n"
+                                     << QStringList{Sample[0], Sample[1], "Wiki\tbob\tnew|word\twiki.local"};
+    QTest::newRow("edit --generate") << QStringList{"edit", "Wiki", "--generate", "--length", "8"}
+                                     << key
+                                     << QStringList{Sample[0], Sample[1], "Wiki\tbob\t?8\twiki.local"};
+    QTest::newRow("rm --yes") << QStringList{"rm", "BANK", "--yes"} << key
+                              << QStringList{Sample[0], Sample[2]};
+}
+
+void TestCli::writingCommands()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, entries);
+
+    const CliResult r = runCli(dir(), args, input);
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(r.out, QString());
+    const QStringList stored = storedEntries(dir(), Key);
+    QCOMPARE(stored.size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QStringList want = entries[i].split(u'\t');
+        QStringList got = stored[i].split(u'\t');
+        if (want[2].startsWith(u'?')) {
+            QCOMPARE(got[2].size(), want[2].mid(1).toInt());
+            QVERIFY(!r.err.contains(got[2]));
+            got[2] = want[2];
+        }
+        QCOMPARE(got, want);
+    }
+    QCOMPARE(QFile::permissions(dataFile()),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                     | QFileDevice::WriteUser);
+}
+
+void TestCli::firstStoreAsksNewMasterPassword()
+{
+    QTemporaryDir empty;
+    const CliResult r = runCli(empty.path(), {"add", "First"}, "new key\nfirst pw\n");
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(storedEntries(empty.path(), "new key"), QStringList{"First\t\tfirst pw\t"});
+    QCOMPARE(runCli(empty.path(), {"list"}, "other\n").err.trimmed(),
+             QString("Your password is invalid!"));
+    QTemporaryDir none;
+    const CliResult list = runCli(none.path(), {"list"}, QByteArray());
+    QCOMPARE(list.status, 0);
+    QCOMPARE(list.out, QString());
+}
+
+void TestCli::passwdChangesMasterPassword()
+{
+    const CliResult r = runCli(dir(), {"passwd"}, keyLine() + "second key\n");
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(storedEntries(dir(), "second key"), Sample);
+    QCOMPARE(runCli(dir(), {"list"}, keyLine()).status, 1);
+    const QByteArray before = readBytes(dataFile());
+    QCOMPARE(runCli(dir(), {"passwd"}, "second key\n\n").status, 1);
+    QCOMPARE(readBytes(dataFile()), before);
+}
+
+void TestCli::plainMode()
+{
+    QTemporaryDir plain;
+    QVERIFY(writeBytes(plain.filePath("Data.Raw.txt"), "Mail|me|pw1|mail.example\r\nBank|al|pw2|\r\n"));
+    const CliResult list = runCli(plain.path(), {"list"}, QByteArray());
+    QCOMPARE(list.status, 0);
+    QCOMPARE(list.out, QString("Mail\nBank\n"));
+
+    const CliResult add = runCli(plain.path(), {"add", "New"}, "key\npw\n");
+    QCOMPARE(add.status, 1);
+    QVERIFY(add.err.contains("passwd"));
+    QVERIFY(!QFile::exists(plain.filePath("Data.txt")));
+
+    const CliResult passwd = runCli(plain.path(), {"passwd"}, "plain key\n");
+    QVERIFY2(passwd.status == 0, qPrintable(passwd.err));
+    QVERIFY(passwd.err.contains("Data.Raw.txt is kept"));
+    QVERIFY(QFile::exists(plain.filePath("Data.Raw.txt")));
+    QCOMPARE(storedEntries(plain.path(), "plain key"),
+             (QStringList{"Mail\tme\tpw1\tmail.example", "Bank\tal\tpw2\t"}));
+}
+
+void TestCli::passwdFromPlainWillNotReplaceUnasked()
+{
+    QVERIFY(writeBytes(m_dir->filePath("Data.Raw.txt"), "Other|u|p|\r\n"));
+    const QByteArray before = readBytes(dataFile());
+    const CliResult refused = runCli(dir(), {"passwd"}, "k2\n");
+    QCOMPARE(refused.status, 1);
+    QVERIFY(refused.err.contains("--yes"));
+    QCOMPARE(readBytes(dataFile()), before);
+    QCOMPARE(runCli(dir(), {"passwd", "--yes"}, "k2\n").status, 0);
+    QCOMPARE(storedEntries(dir(), "k2"), QStringList{"Other\tu\tp\t"});
+    // What Data.txt held was never shown: it is kept.
+    QCOMPARE(readBytes(dataFile() + ".bak"), before);
+}
+
+void TestCli::passwdChoosesTheFormat()
+{
+    // The shipped limits: each step derives a key of 256 MiB.
+    const auto firstLine = [this] { return readBytes(dataFile()).left(18); };
+    const CliResult sealed = runCli(dir(), {"passwd", "--sealed"}, keyLine() + "sealed key\n");
+    QVERIFY2(sealed.status == 0, qPrintable(sealed.err));
+    QCOMPARE(firstLine(), QByteArray("VAULTRINE-SEALED 1"));
+    const CliResult kept = runCli(dir(), {"passwd"}, "sealed key\nnew sealed key\n");
+    QVERIFY2(kept.status == 0, qPrintable(kept.err));
+    QCOMPARE(firstLine(), QByteArray("VAULTRINE-SEALED 1"));
+    const CliResult listed = runCli(dir(), {"list"}, "new sealed key\n");
+    QCOMPARE(listed.out, QString("Mail\nBank\nWiki\n"));
+    const CliResult check = runCli(dir(), {"check"}, "new sealed key\n");
+    QVERIFY(!check.out.contains("compatible format"));
+    const CliResult back = runCli(dir(), {"passwd", "--compatible"}, "new sealed key\nback\n");
+    QVERIFY2(back.status == 0, qPrintable(back.err));
+    QCOMPARE(storedEntries(dir(), "back"), Sample);
+    QCOMPARE(runCli(dir(), {"passwd", "--sealed", "--compatible"}, "back\nx\n").status, 2);
+}
+
+void TestCli::failedWriteChangesNothing()
+{
+    const QByteArray before = readBytes(dataFile());
+    ReadOnlyFolder readOnly(dir());
+    QVERIFY(readOnly.ok());
+    const CliResult r = runCli(dir(), {"rm", "Mail", "--yes"}, keyLine());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("could not be written") && r.err.contains("Nothing has been changed"),
+             qPrintable(r.err));
+    QCOMPARE(readBytes(dataFile()), before);
+}
+
+void TestCli::import_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("name,url,username,password")
+            << QByteArray("name,url,username,password\r\n"
+                          "Shop,https://shop.example,me,\"pw,with \"\"quotes\"\"\"\r\n")
+            << QStringList{"Shop\tme\tpw,with \"quotes\"\thttps://shop.example"}
+            << "Imported 1 entries, skipped 0.";
+    QTest::newRow("with note, BOM and a quoted line break")
+            << QByteArray("\xEF\xBB\xBFname,url,username,password,note\n"
+                          "Caf\xC3\xA9,cafe.example,\"two\nlines\",pw,\"a note\"\n")
+            << QStringList{"Café\ttwo\nlines\tpw\tcafe.example"}
+            << "1 note(s) were not imported";
+    QTest::newRow("url,username,password: the site from the host")
+            << QByteArray("url,username,password,httpRealm,formActionOrigin,guid\n"
+                          "https://login.shop.example/path,me,pw1,,https://x,{1}\n")
+            << QStringList{"login.shop.example\tme\tpw1\thttps://login.shop.example/path"}
+            << "Imported 1";
+    QTest::newRow("Group,Title,...")
+            << QByteArray("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"
+                          "\"Web\",\"Forum\",\"fan\",\"pw2\",\"forum.example\",\"\"\r\n")
+            << QStringList{"Forum\tfan\tpw2\tforum.example"} << "Imported 1";
+    QTest::newRow("existing and repeated sites are skipped")
+            << QByteArray("name,url,username,password\n"
+                          "mail,x,intruder,overwritten\n"
+                          "Shop,,a,1\n"
+                          "SHOP,,b,2\n")
+            << QStringList{"Shop\ta\t1\t"}
+            << "Skipped line 2: an entry named \"mail\" already exists.\n"
+               "Skipped line 4: \"SHOP\" repeats the site of line 3.\n"
+               "Imported 1 entries, skipped 2.";
+}
+
+void TestCli::import()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, added);
+    QFETCH(QString, err);
+    const QString file = m_dir->filePath("export.csv");
+    QVERIFY(writeBytes(file, csv));
+    const CliResult r = runCli(dir(), {"import", file}, keyLine());
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QCOMPARE(storedEntries(dir(), Key), Sample + added);
+}
+
+void TestCli::badCsvRefusedWithLine_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("unknown header") << QByteArray("a,b,c\n1,2,3\n") << "line 1: the header";
+    QTest::newRow("empty file") << QByteArray() << "line 1: the file is empty";
+    QTest::newRow("unclosed quote")
+            << QByteArray("name,url,username,password\nA,u,n,p\nB,u,n,\"open\nstill\n")
+            << "line 3: a quoted field starts here and is never closed";
+    QTest::newRow("quote inside a bare field")
+            << QByteArray("name,url,username,password\nA,u,n,p\"q\n") << "line 2: a quote";
+    QTest::newRow("text after a closing quote")
+            << QByteArray("name,url,username,password\n\"A\nB\"x,u,n,p\n")
+            << "line 3: text follows a closing quote";
+    QTest::newRow("wrong number of fields")
+            << QByteArray("name,url,username,password\nA,u,n,p\nB,u,n\n")
+            << "line 3: the row has 3 fields and the header 4";
+    QTest::newRow("neither name nor address")
+            << QByteArray("name,url,username,password\n,,n,p\n") << "line 2: the entry has no name";
+    QTest::newRow("too long to store")
+            << QByteArray("name,url,username,password\nA,,n," + QByteArray(4100, 'p') + "\n")
+            << "line 2: the entry takes";
+}
+
+void TestCli::badCsvRefusedWithLine()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, err);
+    const QString file = m_dir->filePath("bad.csv");
+    QVERIFY(writeBytes(file, csv));
+    const QByteArray before = readBytes(dataFile());
+    const CliResult r = runCli(dir(), {"import", file}, keyLine());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QCOMPARE(r.err.count(u'\n'), 1);
+    QCOMPARE(readBytes(dataFile()), before);
+}
+
+void TestCli::exportThenImportKeepsEveryCharacter()
+{
+    const QStringList tricky = {
+        QStringLiteral("Quotes \"and\" commas, too\tuser,name\tp\"w,\"\"\tq=\"1\""),
+        QStringLiteral("Breaks\tline\r\nbreak\tlone\rcr and lone\nlf\t"),
+        QStringLiteral("  spaced  \t \t|pipe|\thttps://x.example/?a=1&b=2"),
+        QStringLiteral("Ünïcødé 密码 🔑\tü@ß.de\t€uro…\t\uFEFFbom"),
+    };
+    QVERIFY(writeStore(dir(), tricky, Key));
+    const CliResult exported = runCli(dir(), {"export"}, keyLine());
+    QCOMPARE(exported.status, 0);
+    QVERIFY(exported.err.contains("every password in clear"));
+    QVERIFY(exported.out.startsWith("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"));
+
+    QTemporaryDir other;
+    const QString file = other.filePath("export.csv");
+    QVERIFY(writeBytes(file, exported.out.toUtf8()));
+    const CliResult imported = runCli(other.path(), {"import", file}, "other key\n");
+    QVERIFY2(imported.status == 0, qPrintable(imported.err));
+    QCOMPARE(storedEntries(other.path(), "other key"), tricky);
+}
+
+void TestCli::check_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("finding");
+
+    QTest::newRow("clean: a sealed store") << "clean" << "";
+    QTest::newRow("compatible format") << "compatible" << "Data.txt is in the compatible format";
+    QTest::newRow("Data.Raw.txt beside Data.txt") << "raw" << "Data.Raw.txt lies beside Data.txt";
+    QTest::newRow("readable by others") << "mode" << "Data.txt is open to others (mode 0644";
+    QTest::newRow("a line that does not load") << "skipped"
+                                               << "Line 3 of Data.txt (site \"STRONG\") does not load";
+    QTest::newRow("extended values") << "extended"
+                                     << "Entry \"Café\": its site and user name hold characters";
+    QTest::newRow("empty password") << "empty" << "Entry \"Empty\" has an empty password";
+    QTest::newRow("reused password") << "reused" << "Entries \"One\", \"Two\" share one password";
+    QTest::newRow("short password") << "short" << "Entry \"Short\" has a password shorter than 8";
+}
+
+void TestCli::check()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, finding);
+    const QString strong = QStringLiteral("Strong\tu\tStrongPass1\t");
+    QStringList entries{strong};
+    if (setup == u"extended")
+        entries << QStringLiteral("Café\tme@home\tCafePass12\t");
+    if (setup == u"empty")
+        entries << QStringLiteral("Empty\tu\t\t");
+    if (setup == u"reused")
+        entries << QStringLiteral("One\tu\tSharedPass1\t") << QStringLiteral("Two\tu\tSharedPass1\t");
+    if (setup == u"short")
+        entries << QStringLiteral("Short\tu\tabc\t");
+    if (setup == u"clean") {
+        // Sealed at the lowest limits, so that opening it stays quick.
+        KdfParams::SetDefaultLimitsForTests(KdfParams::MinOps, KdfParams::MinMem);
+        const auto key = StoreKey::Create(StoreFormat::Sealed, Key);
+        QVERIFY(key.ok());
+        QVERIFY(SharedState(dir()).WriteEncryptedFile(
+                DataReader::LoadPlainLines({"Strong|u|StrongPass1|"}).entries, key.value()).ok());
+    } else {
+        QVERIFY(writeStore(dir(), entries, Key));
+    }
+    if (setup == u"skipped") {
+        // A further line with the site of the first, as another writer might leave it.
+        PassCol again;
+        again.Add("STRONG", "v", "OtherPass22", "");
+        const QByteArray line = EncryptedWriter::BuildFile(again, Key).value().mid(18);
+        QVERIFY(writeBytes(dataFile(), readBytes(dataFile()) + "\r\n" + line));
+    }
+    if (setup == u"raw") {
+        QVERIFY(writeBytes(m_dir->filePath("Data.Raw.txt"), "A|b|PlainPass1|d\r\n"));
+        QVERIFY(QFile::setPermissions(m_dir->filePath("Data.Raw.txt"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    if (setup == u"mode")
+        QVERIFY(QFile::setPermissions(dataFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                          | QFileDevice::ReadGroup
+                                                          | QFileDevice::ReadOther));
+
+    const CliResult r = runCli(dir(), {"check"}, setup == u"raw" ? QByteArray() : keyLine());
+    if (finding.isEmpty()) {
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QString());
+        return;
+    }
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.out.contains(finding), qPrintable(r.out));
+    // Every compatible store gets the format's finding besides its own.
+    QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    if (setup != u"compatible")
+        lines.removeIf([](const QString &l) { return l.contains(u"compatible format"); });
+    QCOMPARE(lines.size(), 1);
+    for (const char *password : {"StrongPass1", "CafePass12", "SharedPass1", "OtherPass22"})
+        QVERIFY(!r.out.contains(password) && !r.err.contains(password));
+}
+
+void TestCli::clipWithoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    const CliResult r = runCli(dir(), {"clip", "Mail"}, keyLine(), env);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("No display is available"), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"

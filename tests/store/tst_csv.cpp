@@ -1,0 +1,71 @@
+#include "store/CsvReader.h"
+#include "store/CsvWriter.h"
+
+#include <QTest>
+
+// The CSV reader's rows and line numbers, and the writer read back.
+class TestCsv : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void writerRoundTrip();
+};
+
+using Rows = QList<QStringList>;
+using Lines = QList<qsizetype>;
+
+void TestCsv::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<Lines>("lines");
+
+    QTest::newRow("CR LF, LF and lone CR end rows")
+            << "a,b\r\nc,d\ne,f\rg,h" << Rows{{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}}
+            << Lines{1, 2, 3, 4};
+    QTest::newRow("empty lines skipped, still counted")
+            << "a\r\n\r\n\nb\r\n" << Rows{{"a"}, {"b"}} << Lines{1, 4};
+    QTest::newRow("quoted separators and doubled quotes")
+            << "\"x,y\",\"say \"\"hi\"\"\",\"\"" << Rows{{"x,y", "say \"hi\"", ""}} << Lines{1};
+    QTest::newRow("line breaks inside quotes kept, counted once each")
+            << "\"1\r\n2\n3\r4\",z\r\nnext" << Rows{{"1\r\n2\n3\r4", "z"}, {"next"}} << Lines{1, 5};
+    QTest::newRow("empty fields") << ",,\r\n\"\"" << Rows{{"", "", ""}, {""}} << Lines{1, 2};
+    QTest::newRow("spaces belong to the field") << " a , b " << Rows{{" a ", " b "}} << Lines{1};
+}
+
+void TestCsv::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(Rows, rows);
+    QFETCH(Lines, lines);
+    const auto parsed = CsvReader::Parse(text);
+    QVERIFY(parsed.ok());
+    Rows gotRows;
+    Lines gotLines;
+    for (const CsvReader::Row &row : parsed.value()) {
+        gotRows << row.fields;
+        gotLines << row.lineNumber;
+    }
+    QCOMPARE(gotRows, rows);
+    QCOMPARE(gotLines, lines);
+}
+
+void TestCsv::writerRoundTrip()
+{
+    const Rows rows = {{"plain", "with,comma", "with \"quotes\"", "two\r\nlines", "lone\rcr"},
+                       {"", " spaced ", "\u00FC\u20AC\U0001F511", "|", "\"\""}};
+    QString text;
+    for (const QStringList &row : rows)
+        text += CsvWriter::Row(row);
+    QCOMPARE(CsvWriter::Row({"a", "b\"c"}), QString("\"a\",\"b\"\"c\"\r\n"));
+    const auto parsed = CsvReader::Parse(text);
+    QVERIFY(parsed.ok());
+    Rows back;
+    for (const CsvReader::Row &row : parsed.value())
+        back << row.fields;
+    QCOMPARE(back, rows);
+}
+
+QTEST_APPLESS_MAIN(TestCsv)
+#include "tst_csv.moc"

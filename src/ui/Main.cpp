@@ -511,12 +511,18 @@ void Main::onRowChanged()
         DisplayItem(keyAt(current));
 }
 
-void Main::onUrlClicked()
+PassCol::ItemPtr Main::displayedItem() const
 {
     if (!m_displayedKey)
+        return nullptr;
+    const auto found = m_state.PassData.Item(*m_displayedKey);
+    return found ? found.value() : nullptr;
+}
+
+void Main::onUrlClicked()
+{
+    const PassCol::ItemPtr item = displayedItem();
+    if (!item || item->URL.isEmpty())
         return;
-    const auto item = m_state.PassData.Item(*m_displayedKey);
-    if (!item || item.value()->URL.isEmpty())
-        return;
-    m_platform.OpenAddress(QUrl::fromUserInput(item.value()->URL));
+    m_platform.OpenAddress(QUrl::fromUserInput(item->URL));
 }

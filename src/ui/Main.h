@@ -1,5 +1,7 @@
 #pragma once
 
+#include "entries/PassCol.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,7 +11,7 @@
 class ClickableLabel;
 class ClipboardGuard;
 class MaskedLabel;
-class PassCol;
+
 class StoreKey;
 class PassFilterModel;
 class PassListModel;
@@ -124,6 +126,8 @@ private:
     PlatformServices &m_platform;
     std::optional<QString> m_editKey;
     std::optional<QString> m_displayedKey;
+    // The displayed entry, or null when none is (or it left the collection).
+    PassCol::ItemPtr displayedItem() const;
     bool m_refilling = false;
 
     // Kept while locked.

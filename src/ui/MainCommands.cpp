@@ -41,12 +41,10 @@ void Main::onAdd()
 // captions show, whole where a caption is cut short for its width.
 void Main::onEdit()
 {
-    if (!m_displayedKey)
-        return;
-    const auto found = m_state.PassData.Item(*m_displayedKey);
+    const PassCol::ItemPtr found = displayedItem();
     if (!found)
         return;
-    const PassItem &item = *found.value();
+    const PassItem &item = *found;
     m_editKey = item.Key;
     m_eSite->setText(item.Site);
     m_eUserName->setText(item.UserName);
@@ -215,13 +213,11 @@ void Main::onCancel()
 
 void Main::onDelete()
 {
-    if (!m_displayedKey)
-        return;
-    const auto found = m_state.PassData.Item(*m_displayedKey);
+    const PassCol::ItemPtr found = displayedItem();
     if (!found)
         return;
-    const QString site = found.value()->Site;
-    const QString key = found.value()->Key;
+    const QString site = found->Site;
+    const QString key = found->Key;
     // No is the default: a stray Enter or Space never deletes.
     const int answer = m_platform.Ask(
             QStringLiteral("Are you sure you wish to delete '") + site + QStringLiteral("'?"),

@@ -84,9 +84,8 @@ void Main::buildRowMenu()
     m_lockAction = item(QStringLiteral("&Lock\tCtrl+L"), "LockAction", [this] { requestLock(); });
     connect(m_rowMenu, &QMenu::aboutToShow, this, [this] {
         PassItem shown;
-        if (m_displayedKey)
-            if (const auto found = m_state.PassData.Item(*m_displayedKey))
-                shown = *found.value();
+        if (const PassCol::ItemPtr found = displayedItem())
+            shown = *found;
         const auto actions = m_rowMenu->actions();
         for (QAction *a : actions) {
             if (a->objectName() == u"CopyPasswordAction")
@@ -125,12 +124,10 @@ void Main::SetClipboardClearDelay(std::chrono::milliseconds delay)
 
 void Main::copyField(Field field)
 {
-    if (!m_displayedKey)
-        return;
-    const auto found = m_state.PassData.Item(*m_displayedKey);
+    const PassCol::ItemPtr found = displayedItem();
     if (!found)
         return;
-    const PassItem &item = *found.value();
+    const PassItem &item = *found;
     const QString &value = field == Field::PassWord ? item.PassWord
             : field == Field::UserName             ? item.UserName
                                                    : item.URL;

@@ -6,6 +6,7 @@
 #include "store/EncryptedWriter.h"
 #include "store/StoredLine.h"
 
+#include "SampleEntries.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -19,14 +20,6 @@ namespace {
 
 const QString Key = "master key";
 
-PassCol sample(int n)
-{
-    PassCol col;
-    for (int i = 1; i <= n; ++i)
-        col.Add(QStringLiteral("Site%1").arg(i), QStringLiteral("user%1").arg(i),
-                QStringLiteral("pw%1").arg(i), QStringLiteral("https://s%1.example/").arg(i));
-    return col;
-}
 
 QStringList fileLines(const QString &path)
 {

@@ -6,6 +6,7 @@
 #include "store/SealedFile.h"
 #include "store/StoreFile.h"
 
+#include "SampleEntries.h"
 #include "TestFiles.h"
 
 #include <QRegularExpression>
@@ -44,14 +45,6 @@ std::array<unsigned char, SealedHeader::NonceBytes> exampleNonce()
     return nonce;
 }
 
-PassCol sample(int n)
-{
-    PassCol col;
-    for (int i = 1; i <= n; ++i)
-        col.Add(QStringLiteral("Site%1").arg(i), QStringLiteral("user%1").arg(i),
-                QStringLiteral("pw%1").arg(i), QStringLiteral("https://s%1.example/").arg(i));
-    return col;
-}
 
 PassCol withSpecials()
 {

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FuzzInput input(data, size);
     const QStringList lines = DataFileText::SplitLines(DataFileText::Decode(input.bytes));
     const LoadedStore store = DataReader::LoadPlainLines(lines);
-    DescribeSkipped(store.skipped, QStringLiteral("Data.Raw.txt"));
+    DescribeSkipped(store.skipped, SkippedFrom::PlainFile);
     if (store.entries.Count() + store.skipped.size() > lines.size())
         __builtin_trap();
     return 0;

@@ -28,10 +28,10 @@ Result<Contents> Read(const QString &path)
     return contents;
 }
 
-Result<Opened> Open(const Contents &contents, const QString &password)
+Result<Opened> Open(Contents contents, const QString &password)
 {
     if (contents.format == StoreFormat::Compatible) {
-        auto loaded = DataReader::LoadEncryptedLines(contents.lines, password);
+        auto loaded = DataReader::LoadEncryptedLines(std::move(contents.lines), password);
         if (!loaded)
             return loaded.error();
         return Opened{std::move(loaded).value(), StoreKey(password)};
@@ -48,10 +48,10 @@ Result<Opened> Open(const Contents &contents, const QString &password)
 
 Result<Opened> Open(const QString &path, const QString &password)
 {
-    const auto contents = Read(path);
+    auto contents = Read(path);
     if (!contents)
         return contents.error();
-    return Open(contents.value(), password);
+    return Open(std::move(contents).value(), password);
 }
 
 Result<QByteArray> Build(const PassCol &entries, const StoreKey &key)

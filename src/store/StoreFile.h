@@ -37,8 +37,9 @@ struct Opened {
 };
 
 // Opens contents with password: deciphers and checks a compatible file;
-// derives the key (slow) and verifies the tag of a sealed one.
-Result<Opened> Open(const Contents &contents, const QString &password);
+// derives the key (slow) and verifies the tag of a sealed one. Taken by value:
+// moved in, the compatible lines are freed as they are read.
+Result<Opened> Open(Contents contents, const QString &password);
 Result<Opened> Open(const QString &path, const QString &password);
 
 // The whole file for entries in the key's format.

@@ -30,11 +30,10 @@ Status SharedState::RememberEncryptedFile()
 
 Result<StoreFile::Contents> SharedState::ReadEncryptedContents()
 {
-    // Remembered before reading: a change in between shows as a change at the
-    // next write, never goes unseen.
-    if (const Status remembered = RememberEncryptedFile(); !remembered)
-        return remembered.error();
-    return StoreFile::Read(EncryptedDataFile());
+    auto contents = StoreFile::Read(EncryptedDataFile());
+    if (contents)
+        m_seen = contents.value().fingerprint;
+    return contents;
 }
 
 StoreKey SharedState::CurrentKey() const
@@ -98,11 +97,7 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
 
 Result<LoadedStore> SharedState::ReloadEncryptedFile()
 {
-    const QString path = EncryptedDataFile();
-    const auto seen = DiskFingerprint::Of(path);
-    if (!seen)
-        return seen.error();
-    const auto contents = StoreFile::Read(path);
+    const auto contents = StoreFile::Read(EncryptedDataFile());
     if (!contents)
         return contents.error();
     // The key in use opens the file only if it is still in the same format
@@ -125,6 +120,6 @@ Result<LoadedStore> SharedState::ReloadEncryptedFile()
     PassData = loaded.value().entries;
     DigestChecked = loaded.value().digestChecked;
     BackupBeforeWrite = !loaded.value().skipped.isEmpty();
-    m_seen = seen.value();
+    m_seen = file.fingerprint;
     return loaded;
 }

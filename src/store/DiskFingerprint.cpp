@@ -1,23 +1,18 @@
 #include "store/DiskFingerprint.h"
 
+#include "store/DataFileText.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 
 Result<DiskFingerprint> DiskFingerprint::Of(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!QFileInfo::exists(path))
         return DiskFingerprint{};
-    if (info.isDir())
-        return Error{ErrorKind::Unreadable,
-                     QStringLiteral("%1 cannot be read: it is a folder, not a file.").arg(path)};
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return Error{ErrorKind::Unreadable,
-                     QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
-    return DiskFingerprint{true, file.size(), hash.result()};
+    const auto bytes = DataFileText::ReadBytes(path);
+    if (!bytes)
+        return bytes.error();
+    return OfContent(bytes.value());
 }
 
 DiskFingerprint DiskFingerprint::OfContent(const QByteArray &content)

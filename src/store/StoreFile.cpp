@@ -16,6 +16,7 @@ Result<Contents> Read(const QString &path)
     const auto bytes = DataFileText::ReadBytes(path);
     if (!bytes)
         return bytes.error();
+    contents.fingerprint = DiskFingerprint::OfContent(bytes.value());
     contents.format = DetectFormat(bytes.value());
     if (contents.format == StoreFormat::Compatible) {
         contents.lines = DataFileText::LinesOf(bytes.value());

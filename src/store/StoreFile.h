@@ -2,6 +2,7 @@
 
 #include "Result.h"
 #include "entries/PassCol.h"
+#include "store/DiskFingerprint.h"
 #include "store/LoadedStore.h"
 #include "store/SealedFile.h"
 #include "store/StoreFormat.h"
@@ -24,6 +25,8 @@ struct Contents {
     QStringList lines;
     // The sealed file, taken apart.
     std::optional<SealedFile::Parsed> sealed;
+    // The file as these contents were read from it, for the check before a write.
+    DiskFingerprint fingerprint;
 };
 
 // Reads path and recognises its format. A sealed file whose header or body

@@ -20,6 +20,8 @@ enum class ErrorKind {
     NotADataFile,
     WriteFailed,
     ChangedOnDisk,
+    // Another writer held the store for longer than a writer waits.
+    Busy,
 };
 
 struct Error {

@@ -1,6 +1,7 @@
 #include "cli/StoreSession.h"
 
 #include "cli/Console.h"
+#include "crypto/CompatibleKeyStrength.h"
 #include "startup/StartupMode.h"
 #include "store/DataReader.h"
 #include "store/StoreFile.h"
@@ -67,10 +68,22 @@ Status StoreSession::openEncrypted(Access access, bool quiet)
                          QStringLiteral("No store with entries exists in %1 yet, so there is "
                                         "nothing to change: 'vaultrine-cli add SITE' starts one.")
                                  .arg(m_state.ProgramDir())};
-        const auto key = m_console.ReadNewPassword(QStringLiteral("New master password"));
+        const auto password = m_console.ReadNewPassword(QStringLiteral("New master password"));
+        if (!password)
+            return password.error();
+        if (m_newFormat == StoreFormat::Compatible) {
+            if (const QString refusal = CompatibleKeyStrength::Refusal(password.value());
+                !refusal.isEmpty())
+                return Error{ErrorKind::Failed, refusal + QStringLiteral(" Nothing has been changed.")};
+            if (const QString notice = CompatibleKeyStrength::Notice(password.value());
+                !notice.isEmpty())
+                m_console.Err(notice);
+        }
+        // A new store gets a new salt; sealing takes about a second.
+        const auto key = StoreKey::Create(m_newFormat, password.value());
         if (!key)
             return key.error();
-        m_state.MasterPwd = key.value();
+        m_state.AdoptKey(key.value());
         return {};
     }
     const auto key = m_console.ReadPassword(QStringLiteral("Master password"));
@@ -105,18 +118,69 @@ Status unchangedOnFailure(const Status &written)
 
 } // namespace
 
+void StoreSession::tellWarnings()
+{
+    for (const QString &warning : m_state.TakeWarnings())
+        m_console.Err(warning);
+}
+
+Status StoreSession::holdLock()
+{
+    if (m_locked)
+        return {};
+    if (const Status held = m_state.HoldWriteLock(); !held)
+        return unchangedOnFailure(held);
+    tellWarnings();
+    m_locked = true;
+    return {};
+}
+
+Status StoreSession::LockForChange()
+{
+    if (m_locked)
+        return {};
+    if (const Status held = holdLock(); !held)
+        return held;
+    // From Data.Raw.txt the entries come from that file; Data.txt is only
+    // checked before it is replaced.
+    if (!m_state.IsEncrypted)
+        return {};
+    const auto changed = m_state.ChangedOnDisk();
+    if (!changed)
+        return unchangedOnFailure(changed.error());
+    if (!changed.value())
+        return {};
+    const bool heldEntries = m_state.PassData.Count() > 0;
+    if (const auto found = m_state.FoundWithoutEntries(); found && heldEntries)
+        return unchangedOnFailure(Error{ErrorKind::ChangedOnDisk,
+                                        QStringLiteral("Data.txt changed while this command ran. %1")
+                                                .arg(found->found)});
+    const auto reloaded = m_state.ReloadEncryptedFile();
+    if (!reloaded)
+        return unchangedOnFailure(reloaded.error());
+    m_skipped = reloaded.value().skipped;
+    m_firstRun = m_firstRun && m_state.PassData.Count() == 0;
+    return {};
+}
+
 Status StoreSession::Commit(PassCol candidate)
 {
+    if (const Status locked = holdLock(); !locked)
+        return locked;
     if (const Status written = m_state.WriteEncryptedFile(candidate, m_state.CurrentKey()); !written)
         return unchangedOnFailure(written);
+    tellWarnings();
     m_state.PassData = std::move(candidate);
     return {};
 }
 
 Status StoreSession::Rekey(const StoreKey &key, SharedState::Overwrite overwrite)
 {
+    if (const Status locked = LockForChange(); !locked)
+        return locked;
     if (const Status written = m_state.WriteEncryptedFile(m_state.PassData, key, overwrite); !written)
         return unchangedOnFailure(written);
+    tellWarnings();
     m_state.AdoptKey(key);
     return {};
 }

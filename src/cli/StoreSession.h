@@ -2,6 +2,7 @@
 
 #include "Result.h"
 #include "startup/SharedState.h"
+#include "store/StoreFormat.h"
 #include "store/LoadedStore.h"
 
 #include <QString>
@@ -36,7 +37,19 @@ public:
     // No store holds a record yet: nothing could check a master password.
     bool FirstRun() const { return m_firstRun; }
 
+    // The format of a store that does not exist yet: sealed unless the user
+    // asks for the compatible one. Set before Open.
+    void SetNewStoreFormat(StoreFormat format) { m_newFormat = format; }
+
+    // Takes the lock on the store's folder, after every password has been
+    // read, and reads Data.txt again if another program wrote it since Open:
+    // Entries() is then what the change must be made to. Held until the
+    // command ends, so that concurrent commands run one after another.
+    Status LockForChange();
+
     // Writes candidate under the master password and only then adopts it.
+    // Takes the lock first if LockForChange has not; then a store that
+    // changed since Open is not overwritten.
     Status Commit(PassCol candidate);
     // Writes the entries under a new key (and so in its format) and only then
     // adopts it. KeepingBackup replaces a Data.txt the user agreed to replace.
@@ -46,9 +59,15 @@ public:
 private:
     Status openPlain(bool quiet);
     Status openEncrypted(Access access, bool quiet);
+    // The folder lock alone, without reading Data.txt again.
+    Status holdLock();
+    // Prints what the last write wants the user to know although it succeeded.
+    void tellWarnings();
 
     Console &m_console;
     SharedState m_state;
     QList<SkippedLine> m_skipped;
     bool m_firstRun = false;
+    bool m_locked = false;
+    StoreFormat m_newFormat = StoreFormat::Sealed;
 };

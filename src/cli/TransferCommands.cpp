@@ -21,6 +21,9 @@ int Import(const QStringList &words, Console &console)
                                     "url,username,password,...; or \"Group\",\"Title\",\"Username\","
                                     "\"Password\",\"URL\",...). Entries whose site exists already, "
                                     "or repeats in the file, are listed and skipped."));
+    args.AddFlag(QStringLiteral("compatible"),
+                 QStringLiteral("If no store exists yet, create it in the compatible format that "
+                                "older versions read, instead of the sealed store."));
     if (const auto done = args.Parse(words, 1, console))
         return *done;
     const QString path = args.Positional(0);
@@ -38,8 +41,12 @@ int Import(const QStringList &words, Console &console)
                                            .arg(path, read.error().reason)});
 
     StoreSession session(args.ProgramDir(), console);
+    if (args.IsSet(QStringLiteral("compatible")))
+        session.SetNewStoreFormat(StoreFormat::Compatible);
     if (const Status opened = session.Open(StoreSession::Access::Write); !opened)
         return Fail(console, opened.error());
+    if (const Status locked = session.LockForChange(); !locked)
+        return Fail(console, locked.error());
     PassCol candidate = session.Entries();
     QHash<QString, qsizetype> firstLineOf;
     qsizetype imported = 0;

@@ -5,8 +5,10 @@
 #include "cli/StoreSession.h"
 #include "crypto/PasswordGenerator.h"
 #include "entries/RecordLine.h"
+#include "store/StoreFormat.h"
 
 #include <algorithm>
+#include <optional>
 
 // The commands that change entries: add, edit, rm. Each builds the changed
 // collection, writes it, and only then adopts it.
@@ -25,6 +27,14 @@ void addPasswordOptions(CommandArgs &args)
                           .arg(PasswordGenerator::MinLength)
                           .arg(PasswordGenerator::MaxLength)
                           .arg(PasswordGenerator::DefaultLength));
+}
+
+// Where the command may create the store: sealed unless asked otherwise.
+void addNewStoreOption(CommandArgs &args)
+{
+    args.AddFlag(QStringLiteral("compatible"),
+                 QStringLiteral("If no store exists yet, create it in the compatible format that "
+                                "older versions read, instead of the sealed store."));
 }
 
 // The generated password's length, checked; nothing after wrong usage.
@@ -74,6 +84,7 @@ int Add(const QStringList &words, Console &console)
     args.AddValue(QStringLiteral("username"), QStringLiteral("U"), QStringLiteral("The user name."));
     args.AddValue(QStringLiteral("url"), QStringLiteral("U"), QStringLiteral("The address."));
     addPasswordOptions(args);
+    addNewStoreOption(args);
     if (const auto done = args.Parse(words, 1, console))
         return *done;
     const auto length = generatedLength(args, command, console);
@@ -84,6 +95,8 @@ int Add(const QStringList &words, Console &console)
         return UsageError(console, command, QStringLiteral("the site must not be empty."));
 
     StoreSession session(args.ProgramDir(), console);
+    if (args.IsSet(QStringLiteral("compatible")))
+        session.SetNewStoreFormat(StoreFormat::Compatible);
     if (const Status opened = session.Open(StoreSession::Access::Write); !opened)
         return Fail(console, opened.error());
     if (session.Entries().Contains(site))
@@ -97,6 +110,8 @@ int Add(const QStringList &words, Console &console)
             return Fail(console, typed.error());
         password = typed.value();
     }
+    if (const Status locked = session.LockForChange(); !locked)
+        return Fail(console, locked.error());
     PassCol candidate = session.Entries();
     if (const auto added = candidate.Add(site, args.Value(QStringLiteral("username")), password,
                                          args.Value(QStringLiteral("url")));
@@ -142,29 +157,51 @@ int Edit(const QStringList &words, Console &console)
     StoreSession session(args.ProgramDir(), console);
     if (const Status opened = session.Open(StoreSession::Access::Change); !opened)
         return Fail(console, opened.error());
-    const auto found = Find(session.Entries(), args.Positional(0));
-    if (!found)
-        return Fail(console, found.error());
-    const PassCol::ItemPtr old = found.value();
-    RecordLine::Fields fields{old->Site, old->UserName, old->PassWord, old->URL};
-    if (args.IsSet(QStringLiteral("site")))
-        fields.Site = args.Value(QStringLiteral("site"));
-    if (args.IsSet(QStringLiteral("username")))
-        fields.UserName = args.Value(QStringLiteral("username"));
-    if (args.IsSet(QStringLiteral("url")))
-        fields.URL = args.Value(QStringLiteral("url"));
-    const auto other = session.Entries().Item(fields.Site);
-    if (other && other.value() != old)
-        return Fail(console, exists(fields.Site));
+    // The entry named SITE in entries and its changed fields, checked against
+    // the others: once to refuse early, and again on what the store holds
+    // once it is locked.
+    struct Change {
+        PassCol::ItemPtr old;
+        RecordLine::Fields fields;
+    };
+    const auto edited = [&](const PassCol &entries) -> Result<Change> {
+        const auto found = Find(entries, args.Positional(0));
+        if (!found)
+            return found.error();
+        const PassCol::ItemPtr &old = found.value();
+        RecordLine::Fields fields{old->Site, old->UserName, old->PassWord, old->URL};
+        if (args.IsSet(QStringLiteral("site")))
+            fields.Site = args.Value(QStringLiteral("site"));
+        if (args.IsSet(QStringLiteral("username")))
+            fields.UserName = args.Value(QStringLiteral("username"));
+        if (args.IsSet(QStringLiteral("url")))
+            fields.URL = args.Value(QStringLiteral("url"));
+        const auto other = entries.Item(fields.Site);
+        if (other && other.value() != old)
+            return exists(fields.Site);
+        return Change{old, fields};
+    };
+    const auto early = edited(session.Entries());
+    if (!early)
+        return Fail(console, early.error());
+    std::optional<QString> password;
     if (generate) {
-        fields.PassWord = PasswordGenerator::Generate(*length);
+        password = PasswordGenerator::Generate(*length);
     } else if (askPassword) {
-        const auto typed = console.ReadNewPassword(QStringLiteral("New password for ") + old->Site);
+        const auto typed = console.ReadNewPassword(QStringLiteral("New password for ")
+                                                   + early.value().old->Site);
         if (!typed)
             return Fail(console, typed.error());
-        fields.PassWord = typed.value();
+        password = typed.value();
     }
-    auto candidate = replaced(session.Entries(), old, fields);
+    if (const Status locked = session.LockForChange(); !locked)
+        return Fail(console, locked.error());
+    auto change = edited(session.Entries());
+    if (!change)
+        return Fail(console, change.error());
+    if (password)
+        change.value().fields.PassWord = *password;
+    auto candidate = replaced(session.Entries(), change.value().old, change.value().fields);
     if (!candidate)
         return Fail(console, candidate.error());
     if (const Status written = session.Commit(std::move(candidate.value())); !written)
@@ -196,6 +233,8 @@ int Remove(const QStringList &words, Console &console)
         console.Err(QStringLiteral("Nothing has been deleted."));
         return 1;
     }
+    if (const Status locked = session.LockForChange(); !locked)
+        return Fail(console, locked.error());
     PassCol candidate = session.Entries();
     if (const Status removed = candidate.Remove(site); !removed)
         return Fail(console, removed.error());

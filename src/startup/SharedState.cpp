@@ -1,5 +1,6 @@
 #include "startup/SharedState.h"
 
+#include "platform/FileLinks.h"
 #include "store/DataPaths.h"
 #include "store/DataReader.h"
 #include "store/EncryptedWriter.h"
@@ -65,13 +66,128 @@ bool SharedState::VerifyMasterPassword(const QString &password) const
     return difference == 0;
 }
 
+Result<QString> SharedState::writeTarget() const
+{
+    const auto target = FileLinks::FinalTarget(EncryptedDataFile());
+    if (!target)
+        return target.error();
+    const auto names = FileLinks::NameCount(target.value());
+    if (!names)
+        return names.error();
+    if (names.value() > 1)
+        return Error{ErrorKind::WriteFailed,
+                     QStringLiteral("Data.txt has another name (a hard link), and a save would "
+                                    "leave the old entries under that name. Remove the other "
+                                    "name, or, to keep the store in another folder, replace "
+                                    "Data.txt by a symbolic link to it (ln -s).")};
+    return target;
+}
+
+Result<FolderLock> SharedState::lockFolderOf(const QString &target)
+{
+    FolderLock lock = FolderLock::Acquire(QFileInfo(target).absolutePath(), LockWaitMs,
+                                          WaitingForLock);
+    switch (lock.Outcome()) {
+    case FolderLock::State::Held:
+        break;
+    case FolderLock::State::Unsupported:
+        if (!m_toldUnlocked)
+            m_warnings << QStringLiteral("The folder of Data.txt does not support locks, so "
+                                         "Vaultrine cannot hold off other programs that write "
+                                         "it at the same time; it relies on its check before "
+                                         "each write alone.");
+        m_toldUnlocked = true;
+        break;
+    case FolderLock::State::Busy:
+        return Error{ErrorKind::Busy,
+                     QStringLiteral("Another program is writing Data.txt, and it has not "
+                                    "finished within %1 seconds, so nothing has been written. "
+                                    "Try again in a moment.")
+                             .arg(LockWaitMs / 1000)};
+    case FolderLock::State::Failed:
+        return Error{ErrorKind::WriteFailed,
+                     QStringLiteral("The folder of Data.txt could not be locked: %1.")
+                             .arg(lock.Reason())};
+    }
+    return lock;
+}
+
+Status SharedState::HoldWriteLock()
+{
+    const auto target = writeTarget();
+    if (!target)
+        return target.error();
+    auto lock = lockFolderOf(target.value());
+    if (!lock)
+        return lock.error();
+    m_heldLock = std::move(lock.value());
+    return {};
+}
+
+void SharedState::ReleaseWriteLock()
+{
+    m_heldLock = FolderLock();
+}
+
+QStringList SharedState::TakeWarnings()
+{
+    return std::exchange(m_warnings, {});
+}
+
+Result<bool> SharedState::ChangedOnDisk()
+{
+    const auto now = DiskFingerprint::Of(EncryptedDataFile());
+    if (!now)
+        return now.error();
+    return m_seen && now.value() != *m_seen;
+}
+
+std::optional<SharedState::NoEntries> SharedState::FoundWithoutEntries()
+{
+    const QString path = EncryptedDataFile();
+    if (!QFileInfo::exists(path))
+        return NoEntries{QStringLiteral("Data.txt is missing: another program has deleted or "
+                                        "moved it.")};
+    const auto contents = StoreFile::Read(path);
+    if (!contents)
+        return NoEntries{QStringLiteral("Data.txt cannot be read: %1").arg(contents.error().reason),
+                         Overwrite::SettingAside};
+    const StoreFile::Contents &file = contents.value();
+    if (file.fingerprint.size == 0)
+        return NoEntries{QStringLiteral("Data.txt is empty: another program has emptied it.")};
+    if (file.format == StoreFormat::Compatible) {
+        const auto records = DataReader::HoldsRecords(file.lines);
+        if (records && !records.value())
+            return NoEntries{QStringLiteral("Data.txt holds no entries: another program has cut "
+                                            "it to its first line.")};
+        return std::nullopt;
+    }
+    if (m_sealedKey && file.sealed->header.kdf == m_sealedKey->Params()) {
+        const auto opened = SealedFile::Open(*file.sealed, *m_sealedKey);
+        if (opened && opened.value().entries.Count() == 0)
+            return NoEntries{QStringLiteral("Data.txt holds no entries: another program has "
+                                            "emptied the store.")};
+    }
+    return std::nullopt;
+}
+
 Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &key,
                                        Overwrite overwrite)
 {
     const auto content = StoreFile::Build(entries, key);
     if (!content)
         return content.error();
-    const QString path = EncryptedDataFile();
+    const auto target = writeTarget();
+    if (!target)
+        return target.error();
+    const QString path = target.value();
+    FolderLock lock;
+    if (m_heldLock.Outcome() != FolderLock::State::Held) {
+        auto taken = lockFolderOf(path);
+        if (!taken)
+            return taken.error();
+        lock = std::move(taken.value());
+    }
     const auto now = DiskFingerprint::Of(path);
     if (!now)
         return now.error();
@@ -80,17 +196,24 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
         return Error{ErrorKind::ChangedOnDisk,
                      QStringLiteral("Data.txt has been changed by another program since Vaultrine "
                                     "last read or wrote it.")};
-    const bool keepOld = overwrite == Overwrite::KeepingBackup || BackupBeforeWrite;
-    if (keepOld && now.value().exists) {
-        const auto backup = EncryptedWriter::KeepBackup(path);
-        if (!backup)
-            return backup.error();
+    if (now.value().exists) {
+        if (overwrite == Overwrite::SettingAside) {
+            if (const auto aside = EncryptedWriter::SetAside(path); !aside)
+                return aside.error();
+        } else if ((overwrite == Overwrite::KeepingBackup || BackupBeforeWrite)
+                   && now.value().size > 0) {
+            if (const auto backup = EncryptedWriter::KeepBackup(path); !backup)
+                return backup.error();
+        }
     }
-    if (const Status written = EncryptedWriter::WriteAtomically(path, content.value()); !written)
-        return written;
+    const auto written = EncryptedWriter::WriteAtomically(path, content.value());
+    if (!written)
+        return written.error();
+    if (!written.value().warning.isEmpty())
+        m_warnings << written.value().warning;
     m_seen = DiskFingerprint::OfContent(content.value());
     BackupBeforeWrite = false;
-    DataFile = path;
+    DataFile = EncryptedDataFile();
     IsEncrypted = true;
     return {};
 }

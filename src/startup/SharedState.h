@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Result.h"
+#include "platform/FolderLock.h"
 #include "entries/PassCol.h"
 #include "store/DiskFingerprint.h"
 #include "store/LoadedStore.h"
@@ -13,6 +14,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // What the whole program shares while it runs. Nothing here outlives the run.
@@ -58,7 +60,45 @@ public:
         // Replaces it after the user agreed, its version kept as Data.txt.bak
         // (or the next free number).
         KeepingBackup,
+        // Replaces a file that cannot be read, after the user agreed: it is
+        // renamed to Data.txt.bak (or the next free number), since it cannot
+        // be copied.
+        SettingAside,
     };
+
+    // How long a writer waits for another program's write to end.
+    static constexpr int LockWaitMs = 5000;
+
+    // Called once when a write has to wait for another writer (the window
+    // shows that it is busy).
+    std::function<void()> WaitingForLock;
+
+    // Holds the lock on Data.txt's folder until ReleaseWriteLock, so that a
+    // command reads, changes and writes the store without another writer in
+    // between. Writes while it is held do not take it again.
+    Status HoldWriteLock();
+    void ReleaseWriteLock();
+
+    // What the last write wants the user to know although it succeeded (the
+    // folder could not be synced, other writers cannot be held off); emptied
+    // by the call.
+    QStringList TakeWarnings();
+
+    // Data.txt as found when it no longer holds a store: missing, empty,
+    // unreadable, or holding no entries (a sync tool replacing it does this
+    // for a moment).
+    struct NoEntries {
+        // What was found, in a sentence.
+        QString found;
+        // How to write over it: an unreadable file cannot be copied, so it is
+        // set aside; anything else is copied first when it has any bytes.
+        Overwrite overwrite = Overwrite::KeepingBackup;
+    };
+    // Nothing when Data.txt holds entries, or is under another key.
+    std::optional<NoEntries> FoundWithoutEntries();
+
+    // Whether Data.txt no longer looks as this program last read or wrote it.
+    Result<bool> ChangedOnDisk();
 
     // Notes how the encrypted data file looks now, missing included; every
     // later write checks it first. Until this is called, writes check nothing.
@@ -79,7 +119,14 @@ public:
     Result<LoadedStore> ReloadEncryptedFile();
 
 private:
+    // Data.txt's final target, and a refusal of a file with other names.
+    Result<QString> writeTarget() const;
+    Result<FolderLock> lockFolderOf(const QString &target);
+
     QString m_programDir;
+    FolderLock m_heldLock;
+    bool m_toldUnlocked = false;
+    QStringList m_warnings;
     std::optional<DiskFingerprint> m_seen;
     std::shared_ptr<const SealedKey> m_sealedKey;
 };

@@ -255,7 +255,7 @@ void Startup::writeEncrypted(const StoreKey &key, SharedState::Overwrite overwri
     const bool fromPlain = !m_state.IsEncrypted;
     if (overwrite == SharedState::Overwrite::KeepingBackup) {
         // Replacing was agreed to already: a second question would only repeat it.
-        if (const Status written = m_state.WriteEncryptedFile(m_state.PassData, key, overwrite);
+        if (const Status written = m_main->WriteWithWait(m_state.PassData, key, overwrite);
             !written) {
             m_platform.Ask(QStringLiteral("The encrypted store could not be written.\n\n%1")
                                    .arg(written.error().reason),

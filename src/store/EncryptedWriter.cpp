@@ -79,7 +79,8 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
     return (digest.value() + body).toLatin1();
 }
 
-Status WriteAtomically(const QString &path, const QByteArray &content)
+Result<Written> WriteAtomically(const QString &path, const QByteArray &content,
+                                FolderSync syncFolder)
 {
     const QFileInfo target(path);
     QTemporaryFile file(temporaryTemplate(target));
@@ -90,32 +91,59 @@ Status WriteAtomically(const QString &path, const QByteArray &content)
     if (file.write(content) != content.size() || !file.flush())
         return writeError(path, file.errorString());
     if (const Status synced = DurableFile::SyncFile(file.handle(), path); !synced)
-        return synced;
+        return synced.error();
     if (const Status replaced = DurableFile::Replace(file.fileName(), path); !replaced)
-        return replaced;
+        return replaced.error();
     file.setAutoRemove(false);
     file.close();
+    Written written;
     // The rename is durable only once the folder is; until then a power cut
-    // could bring the old file back after this save reported success.
-    if (const Status synced = DurableFile::SyncFolder(target.absolutePath()); !synced)
-        return synced;
+    // could bring the old file back.
+    if (const Status synced = syncFolder(target.absolutePath()); !synced)
+        written.warning = QStringLiteral("The change has been saved, but it may not survive a "
+                                         "power cut: %1")
+                                  .arg(synced.error().reason);
     removeInterruptedSaves(target);
-    return {};
+    return written;
+}
+
+QString FreeBackupName(const QString &path)
+{
+    QString backup = path + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(backup) || QFileInfo(backup).isSymLink(); ++n)
+        backup = path + QStringLiteral(".bak%1").arg(n);
+    return backup;
 }
 
 Result<QString> KeepBackup(const QString &path)
 {
-    QString backup = path + QStringLiteral(".bak");
-    for (int n = 2; QFileInfo::exists(backup); ++n)
-        backup = path + QStringLiteral(".bak%1").arg(n);
+    const QString backup = FreeBackupName(path);
+    const auto refused = [&](const QString &reason) {
+        return Error{ErrorKind::WriteFailed,
+                     QStringLiteral("%1 could not be copied whole to %2 (%3), so nothing has been "
+                                    "written.")
+                             .arg(path, backup, reason)};
+    };
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
-        return Error{ErrorKind::WriteFailed,
-                     QStringLiteral("%1 could not be copied to %2: %3.")
-                             .arg(path, backup, source.errorString())};
-    const Status written = WriteAtomically(backup, source.readAll());
+        return refused(source.errorString());
+    const qint64 size = source.size();
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return refused(source.errorString());
+    if (bytes.size() != size)
+        return refused(QStringLiteral("%1 bytes read of %2").arg(bytes.size()).arg(size));
+    const auto written = WriteAtomically(backup, bytes);
     if (!written)
-        return written.error();
+        return refused(written.error().reason);
+    return backup;
+}
+
+Result<QString> SetAside(const QString &path)
+{
+    const QString backup = FreeBackupName(path);
+    if (const Status renamed = DurableFile::Replace(path, backup); !renamed)
+        return renamed.error();
     return backup;
 }
 

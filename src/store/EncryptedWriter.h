@@ -2,6 +2,7 @@
 
 #include "Result.h"
 #include "entries/PassCol.h"
+#include "platform/DurableFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,13 +16,33 @@ namespace EncryptedWriter {
 // whose stored line would reach the digest's limit.
 Result<QByteArray> BuildFile(const PassCol &entries, const QString &key);
 
+// A write that reached the disk. Once the new file has been renamed into
+// place the change is made, whatever happens next: a folder that then fails
+// to sync leaves a warning that a power cut could still undo it.
+struct Written {
+    QString warning;
+};
+
 // Writes through a hidden temporary file beside path (".<name>.saving-XXXXXX"),
 // synced to disk and renamed over path, readable and writable by the owner
 // only; then syncs the folder. Afterwards it removes the temporary files that
 // interrupted earlier saves of path left, and no other file.
-Status WriteAtomically(const QString &path, const QByteArray &content);
+// syncFolder is the folder sync to use: the system's, or a failing one that
+// shows what a save reports when the folder cannot be synced.
+using FolderSync = Status (*)(const QString &folder);
+Result<Written> WriteAtomically(const QString &path, const QByteArray &content,
+                                FolderSync syncFolder = DurableFile::SyncFolder);
 
-// Copies path to the first free name of path.bak, path.bak2, ... (owner only).
+// The first free name of path.bak, path.bak2, ...
+QString FreeBackupName(const QString &path);
+
+// Copies path whole to FreeBackupName(path) (owner only). A file that cannot
+// be read whole, or whose bytes read differ in number from its size, is
+// refused, and no backup is written.
 Result<QString> KeepBackup(const QString &path);
+
+// Renames path to FreeBackupName(path), for a file that cannot be read and
+// so cannot be copied.
+Result<QString> SetAside(const QString &path);
 
 } // namespace EncryptedWriter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entries/PassCol.h"
+#include "startup/SharedState.h"
 
 #include <QString>
 #include <QWidget>
@@ -12,7 +13,6 @@ class ClickableLabel;
 class ClipboardGuard;
 class MaskedLabel;
 
-class StoreKey;
 class PassFilterModel;
 class PassListModel;
 class PlatformServices;
@@ -25,7 +25,6 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeView;
-class SharedState;
 
 // The main window: the entry list on the left; on the right either the detail
 // panel (Frame1) or the edit panel (Frame2); below them a strip with the find
@@ -67,7 +66,17 @@ public:
     // file meanwhile, the user chooses: reload it (false is returned, with
     // everything typed kept), replace it keeping its version as a backup, or
     // leave it. A failure is told, with whatRemains. True once written.
+    // When Data.txt is missing, empty, unreadable or without entries while
+    // the window holds entries, it looks again after a moment; if it is still
+    // so, the question offers only to write the entries shown (the default)
+    // or to cancel.
     bool WriteEntries(const PassCol &entries, const StoreKey &key, const QString &whatRemains);
+    // One write, with a busy cursor while another writer holds the store,
+    // and the warnings of a write that succeeded told.
+    Status WriteWithWait(const PassCol &entries, const StoreKey &key,
+                         SharedState::Overwrite overwrite = SharedState::Overwrite::OnlyIfUnchanged);
+    // How long a save waits before it looks again at a Data.txt without entries.
+    static constexpr unsigned long NoEntriesRecheckMs = 1000;
 
 signals:
     // The Create button: the master-password dialog opens in encrypt mode.
@@ -101,6 +110,10 @@ private:
     bool refuseLineBreaks();
     void tellWriteFailed(const QString &reason, const QString &whatRemains);
     bool replaceChangedFile();
+    std::optional<SharedState::NoEntries> stillWithoutEntries();
+    // The question on a file changed by another writer; a ChangedOnDisk
+    // error when the user does not replace it.
+    Status writeOverChange(const PassCol &entries, const StoreKey &key);
     void reloadChangedFile();
     void maskSecrets();
     bool focusInTextBox() const;

@@ -10,6 +10,8 @@
 #include "ui/PlainText.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,31 +101,82 @@ void Main::tellWriteFailed(const QString &reason, const QString &whatRemains)
                    PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
 }
 
+Status Main::WriteWithWait(const PassCol &entries, const StoreKey &key,
+                           SharedState::Overwrite overwrite)
+{
+    bool waited = false;
+    m_state.WaitingForLock = [&waited] {
+        waited = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    const Status written = m_state.WriteEncryptedFile(entries, key, overwrite);
+    m_state.WaitingForLock = nullptr;
+    if (waited)
+        QGuiApplication::restoreOverrideCursor();
+    for (const QString &warning : m_state.TakeWarnings())
+        m_platform.Ask(warning, PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
+    return written;
+}
+
+std::optional<SharedState::NoEntries> Main::stillWithoutEntries()
+{
+    if (m_state.PassData.Count() == 0 || !m_state.FoundWithoutEntries())
+        return std::nullopt;
+    // A sync tool replaces the file in steps: look again once it has had time
+    // to finish.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QThread::msleep(NoEntriesRecheckMs);
+    QGuiApplication::restoreOverrideCursor();
+    return m_state.FoundWithoutEntries();
+}
+
 bool Main::WriteEntries(const PassCol &entries, const StoreKey &key, const QString &whatRemains)
 {
-    Status written = m_state.WriteEncryptedFile(entries, key);
+    Status written = WriteWithWait(entries, key);
     if (!written && written.error().kind == ErrorKind::ChangedOnDisk) {
-        const int choice = m_platform.Choose(
-                QStringLiteral("Data.txt has been changed by another program since Vaultrine last "
-                               "read or wrote it, so nothing has been written.\n\n"
-                               "Reload: read the store from the file again. What you typed "
-                               "stays, to be saved again.\n"
-                               "Replace: write the entries shown here over the file; its "
-                               "current version is kept as a backup.\n"
-                               "Cancel: leave the file and your change as they are."),
-                {QStringLiteral("&Reload"), QStringLiteral("Re&place..."), QStringLiteral("Cancel")},
-                0, 2, AppTitle);
-        if (choice == 0)
-            reloadChangedFile();
-        if (choice != 1 || !replaceChangedFile())
-            return false;
-        written = m_state.WriteEncryptedFile(entries, key, SharedState::Overwrite::KeepingBackup);
+        if (const auto vanished = stillWithoutEntries()) {
+            // Nothing on disk to lose: reloading would empty the window.
+            const int choice = m_platform.Choose(
+                    QStringLiteral("%1\n\nNothing has been written yet.\n\n"
+                                   "Write the entries shown: save the entries this window holds "
+                                   "as Data.txt.\n"
+                                   "Cancel: leave the file and your change as they are.")
+                            .arg(vanished->found),
+                    {QStringLiteral("&Write the entries shown"), QStringLiteral("Cancel")}, 0, 1,
+                    AppTitle);
+            if (choice != 0)
+                return false;
+            written = WriteWithWait(entries, key, vanished->overwrite);
+        } else {
+            written = writeOverChange(entries, key);
+            if (!written && written.error().kind == ErrorKind::ChangedOnDisk)
+                return false;
+        }
     }
     if (!written) {
         tellWriteFailed(written.error().reason, whatRemains);
         return false;
     }
     return true;
+}
+
+Status Main::writeOverChange(const PassCol &entries, const StoreKey &key)
+{
+    const int choice = m_platform.Choose(
+            QStringLiteral("Data.txt has been changed by another program since Vaultrine last "
+                           "read or wrote it, so nothing has been written.\n\n"
+                           "Reload: read the store from the file again. What you typed "
+                           "stays, to be saved again.\n"
+                           "Replace: write the entries shown here over the file; its "
+                           "current version is kept as a backup.\n"
+                           "Cancel: leave the file and your change as they are."),
+            {QStringLiteral("&Reload"), QStringLiteral("Re&place..."), QStringLiteral("Cancel")},
+            0, 2, AppTitle);
+    if (choice == 0)
+        reloadChangedFile();
+    if (choice != 1 || !replaceChangedFile())
+        return Error{ErrorKind::ChangedOnDisk, QString()};
+    return WriteWithWait(entries, key, SharedState::Overwrite::KeepingBackup);
 }
 
 bool Main::replaceChangedFile()

@@ -2,6 +2,7 @@
 
 #include "startup/SharedState.h"
 #include "store/DataReader.h"
+#include "store/StoreFile.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -40,10 +41,18 @@ inline QStringList entryLines(const PassCol &entries)
     return out;
 }
 
+// The store's entries, in either format.
 inline QStringList storedEntries(const QString &dir, const QString &key)
 {
-    const auto loaded = DataReader::ReadEncryptedFile(dir + QStringLiteral("/Data.txt"), key);
-    return loaded ? entryLines(loaded.value().entries) : QStringList{QStringLiteral("<unreadable>")};
+    const auto opened = StoreFile::Open(dir + QStringLiteral("/Data.txt"), key);
+    return opened ? entryLines(opened.value().store.entries)
+                  : QStringList{QStringLiteral("<unreadable>")};
+}
+
+inline StoreFormat storedFormat(const QString &dir)
+{
+    const auto read = StoreFile::Read(dir + QStringLiteral("/Data.txt"));
+    return read ? read.value().format : StoreFormat::Compatible;
 }
 
 inline bool writeStore(const QString &dir, const QStringList &lines, const QString &key)

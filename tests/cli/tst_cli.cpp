@@ -39,7 +39,9 @@ private slots:
     void commands();
     void writingCommands_data();
     void writingCommands();
+    void firstStoreAsksNewMasterPassword_data();
     void firstStoreAsksNewMasterPassword();
+    void newCompatibleKeyThatCountsNothingRefused();
     void passwdChangesMasterPassword();
     void plainMode();
     void passwdFromPlainWillNotReplaceUnasked();
@@ -230,12 +232,46 @@ void TestCli::writingCommands()
                      | QFileDevice::WriteUser);
 }
 
-void TestCli::firstStoreAsksNewMasterPassword()
+void TestCli::newCompatibleKeyThatCountsNothingRefused()
 {
     QTemporaryDir empty;
-    const CliResult r = runCli(empty.path(), {"add", "First"}, "new key\nfirst pw\n");
+    const CliResult r = runCli(empty.path(), {"add", "First", "--compatible"},
+                               "!@#$%^*()_+-~\nfirst pw\n");
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("None of these characters counts for the compatible format"),
+             qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(empty.filePath("Data.txt")));
+}
+
+void TestCli::firstStoreAsksNewMasterPassword_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QByteArray>("newKey");
+    QTest::addColumn<bool>("sealed");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("sealed by default") << QStringList{"add", "First"} << QByteArray("new key")
+                                       << true << QString();
+    QTest::newRow("compatible when asked")
+            << QStringList{"add", "First", "--compatible"} << QByteArray("new.key")
+            << false << QString();
+    QTest::newRow("compatible, some characters do not count")
+            << QStringList{"add", "First", "--compatible"} << QByteArray("new k\xc3\xa9y!")
+            << false << "5 of 8 characters count for the compatible format.";
+}
+
+void TestCli::firstStoreAsksNewMasterPassword()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, newKey);
+    QFETCH(bool, sealed);
+    QFETCH(QString, said);
+    QTemporaryDir empty;
+    const CliResult r = runCli(empty.path(), command, newKey + "\nfirst pw\n");
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QCOMPARE(storedEntries(empty.path(), "new key"), QStringList{"First\t\tfirst pw\t"});
+    QCOMPARE(r.err.trimmed(), said);
+    QCOMPARE(storedFormat(empty.path()), sealed ? StoreFormat::Sealed : StoreFormat::Compatible);
+    QCOMPARE(storedEntries(empty.path(), QString::fromUtf8(newKey)),
+             QStringList{"First\t\tfirst pw\t"});
     QCOMPARE(runCli(empty.path(), {"list"}, "other\n").err.trimmed(),
              QString("Your password is invalid!"));
     QTemporaryDir none;

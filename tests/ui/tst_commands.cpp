@@ -35,6 +35,8 @@ private slots:
     void failedWriteUndone();
     void changedFileNeverOverwrittenUnseen_data();
     void changedFileNeverOverwrittenUnseen();
+    void fileWithoutEntriesKeepsEveryEntry_data();
+    void fileWithoutEntriesKeepsEveryEntry();
     void plainModeSaveWaitsForMasterPassword();
     void plainModeDeleteWaitsForMasterPassword();
     void closeEndsProgramKeepingLastSave();
@@ -399,6 +401,62 @@ void TestCommands::changedFileNeverOverwrittenUnseen()
     f->click("Save"); // the pending edit, saved again over what was reloaded
     QCOMPARE(f->sitesInMemory(), QStringList({"Delta", "Renamed"}));
     verifyDiskMatchesMemory();
+}
+
+void TestCommands::fileWithoutEntriesKeepsEveryEntry_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("found");
+    // Enter at the question takes its default, the first button.
+    QTest::newRow("deleted, Enter") << "deleted" << QList<int>{0} << "missing";
+    QTest::newRow("emptied, Enter") << "emptied" << QList<int>{0} << "empty";
+    QTest::newRow("cut to its digest line, Enter") << "digest only" << QList<int>{0} << "no entries";
+    QTest::newRow("damaged, Enter") << "damaged" << QList<int>{0} << "cannot be read";
+    QTest::newRow("deleted, Cancel") << "deleted" << QList<int>{1} << "missing";
+    QTest::newRow("damaged, box closed") << "damaged" << QList<int>{} << "cannot be read";
+}
+
+void TestCommands::fileWithoutEntriesKeepsEveryEntry()
+{
+    QFETCH(QString, state);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, found);
+    // Another program (a sync tool in the middle of replacing the file) has
+    // left Data.txt without entries while the window holds three.
+    const QByteArray damaged = "VAULTRINE-SEALED not a header\r\n";
+    if (state == "deleted")
+        QVERIFY(QFile::remove(f->dataFile()));
+    else if (state == "emptied")
+        writeBytes(f->dataFile(), {});
+    else if (state == "digest only")
+        writeBytes(f->dataFile(), readBytes(f->dataFile()).split('\r').first());
+    else
+        writeBytes(f->dataFile(), damaged);
+    const QByteArray before = QFileInfo::exists(f->dataFile()) ? readBytes(f->dataFile()) : QByteArray();
+    f->click("Add");
+    fill("Delta", "dan", "pd", "delta.example");
+    f->platform.answers = answers;
+    f->click("Save");
+
+    QCOMPARE(f->platform.questions.size(), 1);
+    const auto &question = f->platform.questions[0];
+    QVERIFY2(question.prompt.contains(found), qPrintable(question.prompt));
+    QCOMPARE(question.buttons, QStringList({"&Write the entries shown", "Cancel"}));
+    QCOMPARE(question.defaultIndex, 0);
+    if (answers.value(0, 1) != 0) {
+        QCOMPARE(QFileInfo::exists(f->dataFile()), state != "deleted");
+        if (state != "deleted")
+            QCOMPARE(readBytes(f->dataFile()), before);
+        QVERIFY(f->mainChild("Frame2")->isVisible());
+        QCOMPARE(box("ePwd")->text(), QString("pd"));
+        return;
+    }
+    QCOMPARE(f->sitesInMemory(), QStringList({"Alpha", "Beta", "Gamma", "Delta"}));
+    verifyDiskMatchesMemory();
+    // What could not be read is kept, never overwritten.
+    if (state == "damaged")
+        QCOMPARE(readBytes(f->dataFile() + ".bak"), damaged);
 }
 
 void TestCommands::plainModeSaveWaitsForMasterPassword()

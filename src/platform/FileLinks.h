@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Result.h"
+
+#include <QString>
+
+// The names a file goes by: symbolic links that point at it, hard links that
+// share it. A writer that renames over a name must know which file it replaces.
+namespace FileLinks {
+
+// The file that path finally names, following a chain of symbolic links
+// (relative ones from their own folder). A path that is not a link, or that
+// does not exist, is returned as it is. A link whose final target is missing,
+// or a chain that does not end, is refused with a reason.
+Result<QString> FinalTarget(const QString &path);
+
+// How many names the file at path has (1 for an ordinary file); 0 when it
+// does not exist.
+Result<qint64> NameCount(const QString &path);
+
+} // namespace FileLinks

@@ -1,0 +1,196 @@
+#include "platform/FolderLock.h"
+#include "startup/SharedState.h"
+#include "store/DataReader.h"
+#include "store/EncryptedWriter.h"
+
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString Key = QStringLiteral("master key");
+
+PassCol entries(const QStringList &sites)
+{
+    PassCol col;
+    for (const QString &site : sites)
+        col.Add(site, "user", "pw", "site.example");
+    return col;
+}
+
+QStringList sitesIn(const QString &path)
+{
+    QStringList sites;
+    const auto loaded = DataReader::ReadEncryptedFile(path, Key);
+    if (loaded)
+        for (const auto &item : loaded.value().entries)
+            sites << item->Site;
+    return sites;
+}
+
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
+Status failingFolderSync(const QString &folder)
+{
+    return Error{ErrorKind::WriteFailed, folder + QStringLiteral(" could not be written: Input/output error.")};
+}
+
+} // namespace
+
+// Where a save writes, and what it refuses to write over: links, a backup that
+// is not whole, a folder another writer holds.
+class TestWriteTargets : public QObject {
+    Q_OBJECT
+private slots:
+    void linkedStoreStaysALink_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("absolute link") << "absolute";
+        QTest::newRow("relative link") << "relative";
+        QTest::newRow("chain of links") << "chain";
+    }
+
+    void linkedStoreStaysALink()
+    {
+        QFETCH(QString, shape);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("program") && QDir(root.path()).mkpath("synced/store"));
+        const QString program = root.filePath("program");
+        const QString synced = root.filePath("synced/store");
+        SharedState first(synced);
+        QVERIFY(first.WriteEncryptedFile(entries({"Alpha"}), Key).ok());
+        const QString link = program + "/Data.txt";
+        if (shape == "absolute") {
+            QVERIFY(QFile::link(synced + "/Data.txt", link));
+        } else if (shape == "relative") {
+            QCOMPARE(::symlink("../synced/store/Data.txt", QFile::encodeName(link).constData()), 0);
+        } else {
+            QVERIFY(QFile::link(synced + "/Data.txt", root.filePath("hop")));
+            QCOMPARE(::symlink("../hop", QFile::encodeName(link).constData()), 0);
+        }
+
+        SharedState state(program);
+        QVERIFY(state.ReadEncryptedContents().ok());
+        // Lines the next write would drop: the old file is kept first.
+        state.BackupBeforeWrite = true;
+        const Status written = state.WriteEncryptedFile(entries({"Alpha", "Beta"}), Key);
+        QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().reason));
+
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(sitesIn(synced + "/Data.txt"), QStringList({"Alpha", "Beta"}));
+        QCOMPARE(sitesIn(synced + "/Data.txt.bak"), QStringList({"Alpha"}));
+        QCOMPARE(namesIn(program), QStringList({"Data.txt"}));
+        QCOMPARE(namesIn(synced), QStringList({"Data.txt", "Data.txt.bak"}));
+        // The next write checks the file it wrote through the link.
+        QVERIFY(state.WriteEncryptedFile(entries({"Alpha", "Beta", "Gamma"}), Key).ok());
+        QCOMPARE(sitesIn(link), QStringList({"Alpha", "Beta", "Gamma"}));
+    }
+
+    void refusedTargetsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("link to a missing file") << "dangling" << "does not exist";
+        QTest::newRow("link that points at itself") << "loop" << "chain of links";
+        QTest::newRow("hard link") << "hard" << "another name";
+    }
+
+    void refusedTargetsWriteNothing()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString data = dir.filePath("Data.txt");
+        if (shape == "dangling") {
+            QVERIFY(QFile::link(dir.filePath("elsewhere/Data.txt"), data));
+        } else if (shape == "loop") {
+            QVERIFY(QFile::link(data, data));
+        } else {
+            SharedState first(dir.path());
+            QVERIFY(first.WriteEncryptedFile(entries({"Alpha"}), Key).ok());
+            QCOMPARE(::link(QFile::encodeName(data).constData(),
+                            QFile::encodeName(dir.filePath("Data-copy.txt")).constData()),
+                     0);
+        }
+        const QStringList before = namesIn(dir.path());
+        const QByteArray bytes = readBytes(data);
+
+        SharedState state(dir.path());
+        const Status written = state.WriteEncryptedFile(entries({"Alpha", "Typed"}), Key);
+        QVERIFY(!written.ok());
+        QVERIFY2(written.error().reason.contains(message), qPrintable(written.error().reason));
+        QCOMPARE(namesIn(dir.path()), before);
+        QCOMPARE(readBytes(data), bytes);
+        QVERIFY(!state.IsEncrypted);
+    }
+
+    void backupMustBeWhole_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("a folder, which cannot be read as a file") << "folder";
+        QTest::newRow("fewer bytes than its size says") << "/proc/self/status";
+        QTest::newRow("missing") << "missing";
+    }
+
+    void backupMustBeWhole()
+    {
+        QFETCH(QString, source);
+        QTemporaryDir dir;
+        QString path = source;
+        if (source == "folder") {
+            path = dir.filePath("Data.txt");
+            QVERIFY(QDir(dir.path()).mkdir("Data.txt"));
+        } else if (source == "missing") {
+            path = dir.filePath("Data.txt");
+        }
+        const auto backup = EncryptedWriter::KeepBackup(path);
+        QVERIFY(!backup.ok());
+        QVERIFY2(backup.error().reason.contains("could not be copied whole"),
+                 qPrintable(backup.error().reason));
+        QVERIFY(!QFileInfo::exists(path + ".bak"));
+    }
+
+    void failedFolderSyncAfterRenameIsASave()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath("Data.txt");
+        QVERIFY(writeBytes(data, "old"));
+        const auto written = EncryptedWriter::WriteAtomically(data, "new", failingFolderSync);
+        QVERIFY(written.ok());
+        QVERIFY(written.value().warning.contains("power cut"));
+        QVERIFY(written.value().warning.contains("Input/output error"));
+        QCOMPARE(readBytes(data), QByteArray("new"));
+    }
+
+    void anotherWriterHoldsTheFolder()
+    {
+        QTemporaryDir dir;
+        SharedState state(dir.path());
+        QVERIFY(state.WriteEncryptedFile(entries({"Alpha"}), Key).ok());
+        const QByteArray before = readBytes(dir.filePath("Data.txt"));
+        FolderLock other = FolderLock::Acquire(dir.path(), 0);
+        QCOMPARE(other.Outcome(), FolderLock::State::Held);
+        int waited = 0;
+        state.WaitingForLock = [&] { ++waited; };
+        const Status written = state.WriteEncryptedFile(entries({"Alpha", "Beta"}), Key);
+        QVERIFY(!written.ok());
+        QCOMPARE(written.error().kind, ErrorKind::Busy);
+        QVERIFY(written.error().reason.contains("Another program is writing Data.txt"));
+        QCOMPARE(waited, 1);
+        QCOMPARE(readBytes(dir.filePath("Data.txt")), before);
+        QCOMPARE(sitesIn(dir.filePath("Data.txt")), QStringList({"Alpha"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWriteTargets)
+#include "tst_writetargets.moc"

@@ -1,11 +1,9 @@
+#include "cli/ClipHelper.h"
 #include "cli/CommandArgs.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
-#include "cli/SecretClipboard.h"
 #include "cli/StoreSession.h"
-
-#include <QGuiApplication>
 
 namespace Commands {
 
@@ -30,15 +28,14 @@ int Clip(const QStringList &words, Console &console)
     const auto seconds = args.Number(QStringLiteral("seconds"), 20, 1, 3600, console);
     if (!seconds)
         return 2;
-    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!gui)
+
+    // The display first: no password is asked for a copy that cannot be made.
+    ClipHelper helper;
+    if (const Status ready = helper.Start(std::chrono::seconds(*seconds)); !ready)
         return Fail(console, Error{ErrorKind::Failed,
-                                   QStringLiteral("No display is available (neither DISPLAY nor "
-                                                  "WAYLAND_DISPLAY is set), so nothing can be "
-                                                  "copied: run this in a desktop session, or "
-                                                  "print the value with 'vaultrine-cli show SITE "
-                                                  "--field %1'.")
-                                           .arg(fieldName.toLower())});
+                                   QStringLiteral("%1 Or print the value with 'vaultrine-cli show "
+                                                  "SITE --field %2'.")
+                                           .arg(ready.error().reason, fieldName.toLower())});
 
     StoreSession session(args.ProgramDir(), console);
     if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
@@ -46,11 +43,19 @@ int Clip(const QStringList &words, Console &console)
     const auto item = Find(session.Entries(), args.Positional(0));
     if (!item)
         return Fail(console, item.error());
+    const QString value = *Field(*item.value(), fieldName);
+    if (value.isEmpty())
+        return Fail(console, Error{ErrorKind::Failed,
+                                   QStringLiteral("The %1 of \"%2\" is empty, so there is nothing to "
+                                                  "copy; the clipboard is left as it was.")
+                                           .arg(fieldName.toLower(), item.value()->Site)});
+    if (const Status copied = helper.Copy(value); !copied)
+        return Fail(console, copied.error());
     console.Err(QStringLiteral("The %1 of \"%2\" is on the clipboard; it is cleared in %3 seconds.")
                         .arg(fieldName.toLower(), item.value()->Site)
                         .arg(*seconds));
-    SecretClipboard::CopyThenClear(*QGuiApplication::clipboard(), *Field(*item.value(), fieldName),
-                                   std::chrono::seconds(*seconds));
+    if (const Status finished = helper.Finish(); !finished)
+        return Fail(console, finished.error());
     return 0;
 }
 

@@ -39,12 +39,6 @@ QString overview()
 
 } // namespace
 
-QString CommandName(const QStringList &words)
-{
-    const qsizetype i = commandIndex(words);
-    return i < 0 ? QString() : words[i];
-}
-
 int Run(const QStringList &words, Console &console)
 {
     const qsizetype i = commandIndex(words);

@@ -13,12 +13,16 @@ bool DisplayAvailable()
             || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-void CopyThenClear(QClipboard &clipboard, const QString &value, std::chrono::milliseconds wait)
+void Copy(QClipboard &clipboard, const QString &value)
 {
     auto *data = new QMimeData;
     data->setText(value);
     data->setData(QString::fromLatin1(HintType), QByteArray(HintValue));
     clipboard.setMimeData(data);
+}
+
+void ClearAfter(QClipboard &clipboard, const QString &value, std::chrono::milliseconds wait)
+{
     QEventLoop loop;
     QTimer::singleShot(wait, &loop, &QEventLoop::quit);
     loop.exec();

@@ -14,14 +14,15 @@ namespace SecretClipboard {
 inline constexpr char HintType[] = "x-kde-passwordManagerHint";
 inline constexpr char HintValue[] = "secret";
 
-// Whether a window system can be reached: DISPLAY or WAYLAND_DISPLAY is set,
-// or QT_QPA_PLATFORM names a platform. Asked before a QGuiApplication exists,
-// since creating one without a display ends the process.
+// Whether a window system may be reachable: DISPLAY or WAYLAND_DISPLAY is set,
+// or QT_QPA_PLATFORM names a platform. Asked before a QGuiApplication exists.
 bool DisplayAvailable();
 
-// Puts value on the clipboard, marked as a secret, runs the event loop for
-// wait (so the value can be pasted), then clears the clipboard if it still
-// holds value. Needs a QGuiApplication.
-void CopyThenClear(QClipboard &clipboard, const QString &value, std::chrono::milliseconds wait);
+// Puts value on the clipboard, marked as a secret. Needs a QGuiApplication.
+void Copy(QClipboard &clipboard, const QString &value);
+
+// Runs the event loop for wait (so the value can be pasted), then clears the
+// clipboard if it still holds value; someone else's later copy stays.
+void ClearAfter(QClipboard &clipboard, const QString &value, std::chrono::milliseconds wait);
 
 } // namespace SecretClipboard

@@ -1,13 +1,11 @@
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
-#include "cli/SecretClipboard.h"
 #include "platform/ProcessHardening.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
-// vaultrine-cli: the store from the command line. Only the clipboard command
-// needs a window system, so only it starts one.
+// vaultrine-cli: the store from the command line. QtCore only: the clipboard
+// command hands its value to a helper that links the window system.
 int main(int argc, char *argv[])
 {
     // Before anything could hold a secret; a refusal weakens no data file.
@@ -17,10 +15,6 @@ int main(int argc, char *argv[])
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
-    if (CommandLine::CommandName(words) == u"clip" && SecretClipboard::DisplayAvailable()) {
-        QGuiApplication app(argc, argv);
-        return CommandLine::Run(words, console);
-    }
     QCoreApplication app(argc, argv);
     return CommandLine::Run(words, console);
 }

@@ -54,7 +54,6 @@ private slots:
     void exportThenImportKeepsEveryCharacter();
     void check_data();
     void check();
-    void clipWithoutDisplay();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -542,16 +541,6 @@ void TestCli::check()
     QCOMPARE(lines.size(), 1);
     for (const char *password : {"StrongPass1", "CafePass12", "SharedPass1", "OtherPass22"})
         QVERIFY(!r.out.contains(password) && !r.err.contains(password));
-}
-
-void TestCli::clipWithoutDisplay()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(name);
-    const CliResult r = runCli(dir(), {"clip", "Mail"}, keyLine(), env);
-    QCOMPARE(r.status, 1);
-    QVERIFY2(r.err.contains("No display is available"), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

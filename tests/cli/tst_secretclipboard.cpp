@@ -8,7 +8,7 @@
 
 using namespace std::chrono_literals;
 
-// The clipboard command's copy, in-process on the offscreen platform.
+// The clipboard helper's copy, in-process on the offscreen platform.
 class TestSecretClipboard : public QObject {
     Q_OBJECT
 private slots:
@@ -42,7 +42,8 @@ void TestSecretClipboard::copiesMarkedAndClears()
         if (!copiedMeanwhile.isEmpty())
             clipboard->setText(copiedMeanwhile);
     });
-    SecretClipboard::CopyThenClear(*clipboard, secret, 200ms);
+    SecretClipboard::Copy(*clipboard, secret);
+    SecretClipboard::ClearAfter(*clipboard, secret, 200ms);
 
     QCOMPARE(seenText, secret);
     QCOMPARE(seenHint, QByteArray("secret"));

@@ -64,6 +64,8 @@ void TestProcessHardening::programHardensItselfFirst_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("window") << QStringLiteral(VAULTRINE_PATH) << QStringList();
     QTest::newRow("command line") << QStringLiteral(VAULTRINE_CLI_PATH) << QStringList{"list"};
+    QTest::newRow("clipboard helper") << QStringLiteral(VAULTRINE_CLIP_PATH)
+                                      << QStringList{"--seconds", "60"};
 }
 
 void TestProcessHardening::programHardensItselfFirst()
@@ -71,8 +73,8 @@ void TestProcessHardening::programHardensItselfFirst()
     QFETCH(QString, path);
     QFETCH(QStringList, arguments);
     // The real program, from a folder of its own with one store in it; it
-    // waits for the master password (in its dialog, or on standard input)
-    // until it is killed.
+    // waits for the master password (in its dialog, or on standard input), or
+    // the clipboard helper for the value to copy, until it is killed.
     QTemporaryDir dir;
     const QString name = QFileInfo(path).fileName();
     const QString program = dir.filePath(name);

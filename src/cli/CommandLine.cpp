@@ -49,7 +49,8 @@ int Run(const QStringList &words, Console &console)
 {
     const qsizetype i = commandIndex(words);
     if (i < 0) {
-        if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h"))) {
+        if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h"))
+            || words.contains(QStringLiteral("--help-all"))) {
             console.OutRaw(overview());
             return 0;
         }

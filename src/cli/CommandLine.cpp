@@ -45,7 +45,9 @@ QString CommandName(const QStringList &words)
     return i < 0 ? QString() : words[i];
 }
 
-int Run(const QStringList &words, Console &console)
+namespace {
+
+int runCommand(const QStringList &words, Console &console)
 {
     const qsizetype i = commandIndex(words);
     if (i < 0) {
@@ -69,6 +71,19 @@ int Run(const QStringList &words, Console &console)
     console.Err(QStringLiteral("vaultrine-cli: '%1' is not a command. See 'vaultrine-cli --help'.")
                         .arg(name));
     return 2;
+}
+
+} // namespace
+
+int Run(const QStringList &words, Console &console)
+{
+    const int status = runCommand(words, console);
+    // Output that did not reach its reader is no success, whatever the command did.
+    if (const Status written = console.FinishOutput(); !written) {
+        console.Err(QStringLiteral("vaultrine-cli: ") + written.error().reason);
+        return 1;
+    }
+    return status;
 }
 
 } // namespace CommandLine

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdio_ext.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -87,6 +89,22 @@ bool InputIsTerminal()
 bool OutputIsTerminal()
 {
     return isatty(STDOUT_FILENO) == 1;
+}
+
+std::optional<qint64> OutputFileSize()
+{
+    struct stat info{};
+    if (fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return qint64(info.st_size);
+}
+
+void CutOutputFile(qint64 size)
+{
+    // What stdio still holds would land after the cut at exit.
+    __fpurge(stdout);
+    if (ftruncate(STDOUT_FILENO, off_t(size)) == 0)
+        lseek(STDOUT_FILENO, off_t(size), SEEK_SET);
 }
 
 std::optional<QString> ReadLine(bool echo)

@@ -45,6 +45,10 @@ class TestCliOutput : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void unwritableOutputFails_data();
+    void unwritableOutputFails();
+    void exportCutShortTakesItsOutputBack_data();
+    void exportCutShortTakesItsOutputBack();
     void helpAllRunsNothing_data();
     void helpAllRunsNothing();
 
@@ -58,6 +62,69 @@ void TestCliOutput::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(writeStore(dir(), Sample, Key));
+}
+
+// Every command that prints to standard output, with that output going nowhere.
+void TestCliOutput::unwritableOutputFails_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("needsKey");
+
+    QTest::newRow("list") << QStringList{"list"} << true;
+    QTest::newRow("show") << QStringList{"show", "Mail"} << true;
+    QTest::newRow("show --field") << QStringList{"show", "Mail", "--field", "password"} << true;
+    QTest::newRow("search") << QStringList{"search", "example"} << true;
+    QTest::newRow("generate") << QStringList{"generate"} << false;
+    QTest::newRow("check") << QStringList{"check"} << true;
+    QTest::newRow("export") << QStringList{"export"} << true;
+    QTest::newRow("global --help") << QStringList{"--help"} << false;
+    QTest::newRow("command --help") << QStringList{"add", "--help"} << false;
+}
+
+void TestCliOutput::unwritableOutputFails()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, needsKey);
+    const Run r = runCliTo(dir(), args, needsKey ? Key.toUtf8() + '\n' : QByteArray(),
+                           QStringLiteral("/dev/full"));
+    QCOMPARE(r.status, 1);
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(!lines.isEmpty() && lines.back().contains("Standard output could not be written: "
+                                                       "No space left on device."),
+             qPrintable(r.err));
+    QCOMPARE(r.err.count("could not be written"), 1);
+}
+
+// A file that cannot take the whole export is left as it was before.
+void TestCliOutput::exportCutShortTakesItsOutputBack_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("append");
+
+    QTest::newRow("a new file stays empty") << QByteArray() << false;
+    QTest::newRow("appended to, the file keeps what it held") << QByteArray("kept\n") << true;
+}
+
+void TestCliOutput::exportCutShortTakesItsOutputBack()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, append);
+    const QString file = m_dir->filePath(QStringLiteral("export.csv"));
+    QVERIFY(writeBytes(file, before));
+    Run r;
+    {
+        const FileSizeLimit full(100);
+        r = runCliTo(dir(), {"export"}, Key.toUtf8() + '\n', file,
+                     append ? QIODevice::Append : QIODevice::Truncate);
+    }
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("Standard output could not be written: File too large."),
+             qPrintable(r.err));
+    QCOMPARE(readBytes(file), before);
+    // Unlimited, the same export is whole.
+    const Run whole = runCliTo(dir(), {"export"}, Key.toUtf8() + '\n', file);
+    QCOMPARE(whole.status, 0);
+    QVERIFY(readBytes(file).endsWith("\"https://bank.example.com/login\",\"\"\r\n"));
 }
 
 // --help-all on every command: its help, and nothing done, asked or read.

@@ -1,5 +1,6 @@
 #include "cli/Console.h"
 
+#include "cli/TerminalText.h"
 #include "platform/Terminal.h"
 
 #include <cerrno>
@@ -22,9 +23,14 @@ Console::Console()
 {
 }
 
+QString Console::Shown(const QString &field) const
+{
+    return m_outputIsTerminal ? TerminalText::Escaped(field) : field;
+}
+
 void Console::Out(const QString &line)
 {
-    OutRaw(line + u'\n');
+    OutRaw(Shown(line) + u'\n');
 }
 
 void Console::OutRaw(const QString &text)

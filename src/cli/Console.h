@@ -19,6 +19,10 @@ public:
     bool InputIsTerminal() const { return m_inputIsTerminal; }
     bool OutputIsTerminal() const { return m_outputIsTerminal; }
 
+    // A field as printed: escaped for a terminal (TerminalText), exact otherwise.
+    QString Shown(const QString &field) const;
+
+    // Out prints the line as Shown.
     void Out(const QString &line);
     void Err(const QString &line);
     // Writes the text as it is, without adding a line end.

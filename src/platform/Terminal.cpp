@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +16,21 @@ namespace Terminal {
 
 namespace {
 
-// The terminal's settings before echo was turned off, for a signal handler.
+// The terminal's settings before echo was turned off, and with it off, for
+// the signal handlers.
 termios savedSettings{};
+termios quietSettings{};
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Interrupted reads start again, so that a stop does not end the input.
+void handle(int signal, void (*handler)(int))
+{
+    struct sigaction action{};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
 
 // Ctrl+C at a password prompt must not leave the terminal without echo: the
 // settings come back, then the signal ends the program as it would have.
@@ -26,6 +39,28 @@ void restoreAndReraise(int signal)
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// Ctrl+Z at a password prompt: the shell gets the terminal back with its echo,
+// then the program stops as it would have. The stop itself is delivered once
+// this handler returns, since the signal is blocked until then.
+void restoreAndStop(int)
+{
+    const int error = errno;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
+    handle(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    errno = error;
+}
+
+// Continued (fg) while still at the prompt: echo goes off again, and the next
+// Ctrl+Z is handled as the first.
+void quietAgain(int)
+{
+    const int error = errno;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quietSettings);
+    handle(SIGTSTP, restoreAndStop);
+    errno = error;
 }
 
 // Turns the terminal's echo off for as long as it lives.
@@ -37,13 +72,17 @@ public:
             return;
         for (int s : EndingSignals)
             std::signal(s, restoreAndReraise);
-        termios quiet = savedSettings;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        quiet.c_lflag |= ECHONL;
-        m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        quietSettings = savedSettings;
+        quietSettings.c_lflag &= ~tcflag_t(ECHO);
+        quietSettings.c_lflag |= ECHONL;
+        handle(SIGTSTP, restoreAndStop);
+        handle(SIGCONT, quietAgain);
+        m_active = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quietSettings) == 0;
     }
     ~EchoOff()
     {
+        handle(SIGTSTP, SIG_DFL);
+        handle(SIGCONT, SIG_DFL);
         if (m_active)
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedSettings);
         for (int s : EndingSignals)

@@ -51,6 +51,8 @@ private slots:
     void exportCutShortTakesItsOutputBack();
     void helpAllRunsNothing_data();
     void helpAllRunsNothing();
+    void pipeGetsFieldsExactly_data();
+    void pipeGetsFieldsExactly();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -162,6 +164,36 @@ void TestCliOutput::helpAllRunsNothing()
     QVERIFY2(r.out.startsWith(("Usage: vaultrine-cli " + command).toUtf8()), r.out.constData());
     QCOMPARE(readBytes(dataFile()), before);
     QCOMPARE(storedEntries(dir(), Key), Sample);
+}
+
+// Output to a pipe is what a script reads: every field exactly, controls and all.
+void TestCliOutput::pipeGetsFieldsExactly_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+
+    const QString site = QStringLiteral("Evil\x1b[2J\u202Eexe.txt");
+    const QString user = QStringLiteral("a\\b\u0085\x7f\u2066c");
+    QTest::newRow("list") << QStringList{"list"} << "Mail\n" + site + u'\n';
+    QTest::newRow("search") << QStringList{"search", "evil"} << site + u'\n';
+    QTest::newRow("show") << QStringList{"show", site}
+                          << "Site: " + site + "\nUser name: " + user
+                                     + "\nAddress: \x1b]8;;x\x07\nPassword: PROTECTED\n";
+    QTest::newRow("show --field") << QStringList{"show", site, "--field", "username"}
+                                  << user + u'\n';
+}
+
+void TestCliOutput::pipeGetsFieldsExactly()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QVERIFY(writeStore(dir(),
+                       {Sample[0], QStringLiteral("Evil\x1b[2J\u202Eexe.txt\ta\\b\u0085\x7f\u2066c\t"
+                                                  "pw\x1b[0m\t\x1b]8;;x\x07")},
+                       Key));
+    const Run r = runCliTo(dir(), args, Key.toUtf8() + '\n');
+    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QCOMPARE(QString::fromUtf8(r.out), out);
 }
 
 QTEST_GUILESS_MAIN(TestCliOutput)

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/StoreSession.h"
+#include "crypto/CompatibleKeyStrength.h"
 #include "store/StoreKey.h"
 
 #include <QFile>
@@ -100,6 +101,15 @@ int Passwd(const QStringList &words, Console &console)
     const auto password = console.ReadNewPassword(QStringLiteral("New master password"));
     if (!password)
         return Fail(console, password.error());
+    if (format == StoreFormat::Compatible) {
+        const QString refusal = CompatibleKeyStrength::Refusal(password.value());
+        if (!refusal.isEmpty())
+            return Fail(console, Error{ErrorKind::Failed,
+                                       refusal + QStringLiteral(" Nothing has been changed; --sealed "
+                                                                "chooses Strong encryption.")});
+        if (const QString notice = CompatibleKeyStrength::Notice(password.value()); !notice.isEmpty())
+            console.Err(notice);
+    }
     // A new password gets a new salt; sealing takes about a second.
     const auto key = StoreKey::Create(format, password.value());
     if (!key)

@@ -1,0 +1,137 @@
+#include "CliRunner.h"
+
+#include "TestFiles.h"
+#include "crypto/KdfParams.h"
+#include "store/StoreKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QStringList Sample = {QStringLiteral("Mail\tme@x.org\tMailPass12\tmail.example")};
+
+QByteArray line(const QString &text)
+{
+    return text.toUtf8() + '\n';
+}
+
+// The lines of text that contain part.
+QStringList linesWith(const QString &text, const QString &part)
+{
+    QStringList found = text.split(u'\n');
+    found.removeIf([&](const QString &l) { return !l.contains(part); });
+    return found;
+}
+
+} // namespace
+
+class TestCliKeys : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void passwdCountsCompatibleCharacters_data();
+    void passwdCountsCompatibleCharacters();
+    void checkNamesWeakMasterPassword_data();
+    void checkNamesWeakMasterPassword();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString dir() const { return m_dir->path(); }
+    QString dataFile() const { return m_dir->filePath(QStringLiteral("Data.txt")); }
+};
+
+void TestCliKeys::initTestCase()
+{
+    // Sealed stores made here open quickly, since their limits are in their header.
+    KdfParams::SetDefaultLimitsForTests(KdfParams::MinOps, KdfParams::MinMem);
+}
+
+void TestCliKeys::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(writeStore(dir(), Sample, QStringLiteral("OldKey77")));
+}
+
+void TestCliKeys::passwdCountsCompatibleCharacters_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("err"); // the whole standard error
+
+    const QString refusal = QStringLiteral(
+            "None of these characters counts for the compatible format: use letters or digits, or "
+            "choose Strong encryption. Nothing has been changed; --sealed chooses Strong "
+            "encryption.\n");
+    QTest::newRow("symbols only") << QStringList{} << "!@#$%^*()_+-~" << 1 << refusal;
+    QTest::newRow("Cyrillic") << QStringList{} << "пароль" << 1 << refusal;
+    QTest::newRow("CJK") << QStringList{} << "密码密码" << 1 << refusal;
+    QTest::newRow("spaces") << QStringList{} << "    " << 1 << refusal;
+    QTest::newRow("--compatible from nothing that counts")
+            << QStringList{"--compatible"} << "@@@@" << 1 << refusal;
+    QTest::newRow("some count") << QStringList{} << "abc !@#" << 0
+                                << "3 of 7 characters count for the compatible format.\n";
+    QTest::newRow("every character counts") << QStringList{} << "Ab1&./:=?|" << 0 << "";
+    QTest::newRow("sealed takes every byte") << QStringList{"--sealed"} << "!@#$%^*()_+-~" << 0
+                                             << "";
+}
+
+void TestCliKeys::passwdCountsCompatibleCharacters()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    QFETCH(QString, err);
+    const QByteArray before = readBytes(dataFile());
+    const CliResult r = runCli(dir(), QStringList{"passwd"} + options,
+                               line("OldKey77") + line(password));
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.err, err);
+    if (status != 0) {
+        QCOMPARE(readBytes(dataFile()), before);
+        return;
+    }
+    // The new password opens the store, as any password opens an existing one.
+    const CliResult listed = runCli(dir(), {"list"}, line(password));
+    QCOMPARE(listed.status, 0);
+    QCOMPARE(listed.out, QString("Mail\n"));
+}
+
+void TestCliKeys::checkNamesWeakMasterPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("finding"); // empty: none about the master password
+
+    QTest::newRow("none counts") << "!@#$" << "The master password protects nothing";
+    QTest::newRow("Cyrillic") << "пароль" << "The master password protects nothing";
+    QTest::newRow("some count")
+            << "Secret!!" << "The master password is weaker than it looks: 6 of 8 characters count";
+    QTest::newRow("a space does not count")
+            << "master key" << "The master password is weaker than it looks: 9 of 10 characters";
+    QTest::newRow("every character counts") << "Secret12" << "";
+}
+
+void TestCliKeys::checkNamesWeakMasterPassword()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, finding);
+    QVERIFY(writeStore(dir(), Sample, password));
+    const CliResult r = runCli(dir(), {"check"}, line(password));
+    QCOMPARE(r.status, 3);
+    const QStringList found = linesWith(r.out, "The master password");
+    if (finding.isEmpty()) {
+        QCOMPARE(found, QStringList());
+        return;
+    }
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found[0].contains(finding), qPrintable(found[0]));
+    QVERIFY(found[0].contains("'vaultrine-cli passwd --sealed'"));
+    QVERIFY(!found[0].contains(password));
+}
+
+QTEST_GUILESS_MAIN(TestCliKeys)
+#include "tst_clikeys.moc"

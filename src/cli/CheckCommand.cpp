@@ -1,3 +1,4 @@
+#include "cli/BackupFiles.h"
 #include "cli/CommandArgs.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
@@ -26,6 +27,7 @@ int Check(const QStringList &words, Console &console)
     QStringList findings = HealthCheck::FileFindings(state.ProgramDir())
             + HealthCheck::LineFindings(session.Skipped(), dataFile)
             + HealthCheck::EntryFindings(session.Entries());
+    findings += BackupFiles::Findings(state.ProgramDir());
     if (state.IsEncrypted && !session.FirstRun() && state.Format() == StoreFormat::Compatible) {
         findings << HealthCheck::KeyFindings(state.MasterPwd);
         findings << QStringLiteral("Data.txt is in the compatible format: anyone who knows one of "

@@ -1,3 +1,4 @@
+#include "cli/BackupFiles.h"
 #include "cli/CommandArgs.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
@@ -118,6 +119,8 @@ int Passwd(const QStringList &words, Console &console)
                                      : SharedState::Overwrite::OnlyIfUnchanged;
     if (const Status written = session.Rekey(key.value(), overwrite); !written)
         return Fail(console, written.error());
+    for (const QString &backup : BackupFiles::Findings(state.ProgramDir()))
+        console.Err(backup);
     if (fromPlain)
         offerToDeletePlainFile(session, console);
     return 0;

@@ -37,6 +37,9 @@ private slots:
     void passwdCountsCompatibleCharacters();
     void checkNamesWeakMasterPassword_data();
     void checkNamesWeakMasterPassword();
+    void checkListsOldStores_data();
+    void checkListsOldStores();
+    void passwdNamesOldStores();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -131,6 +134,73 @@ void TestCliKeys::checkNamesWeakMasterPassword()
     QVERIFY2(found[0].contains(finding), qPrintable(found[0]));
     QVERIFY(found[0].contains("'vaultrine-cli passwd --sealed'"));
     QVERIFY(!found[0].contains(password));
+}
+
+// The folder layout: "plain" keeps Data.txt in the folder itself; "link" and
+// "chain" make it a symbolic link (absolute; relative through a second link)
+// to a store in another folder, where the copies then live.
+void TestCliKeys::checkListsOldStores_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("Data.txt itself") << "plain";
+    QTest::newRow("Data.txt links to another folder") << "link";
+    QTest::newRow("a chain of relative links") << "chain";
+}
+
+void TestCliKeys::checkListsOldStores()
+{
+    QFETCH(QString, layout);
+    QTemporaryDir target;
+    QString storeDir = dir();
+    if (layout != u"plain") {
+        storeDir = target.path();
+        QVERIFY(QFile::rename(dataFile(), target.filePath("Data.txt")));
+        if (layout == u"link") {
+            QVERIFY(QFile::link(target.filePath("Data.txt"), dataFile()));
+        } else {
+            QVERIFY(QFile::link(QDir(dir()).relativeFilePath(target.filePath("Data.txt")),
+                                m_dir->filePath("Link.txt")));
+            QVERIFY(QFile::link("Link.txt", dataFile()));
+        }
+        // A copy beside the link itself is not where saves keep theirs.
+        QVERIFY(writeBytes(m_dir->filePath("Data.txt.bak"), "stray"));
+    }
+    const QString compatible = storeDir + "/Data.txt.bak";
+    const QString sealed = storeDir + "/Data.txt.bak-2";
+    QVERIFY(QFile::copy(storeDir + "/Data.txt", compatible));
+    QVERIFY(writeBytes(sealed, "VAULTRINE-SEALED 1\r\nrest"));
+    QFile dated(sealed);
+    QVERIFY(dated.open(QIODevice::ReadWrite));
+    QVERIFY(dated.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6)),
+                              QFileDevice::FileModificationTime));
+    dated.close();
+
+    const CliResult r = runCli(dir(), {"check"}, line("OldKey77"));
+    QCOMPARE(r.status, 3);
+    const QStringList found = linesWith(r.out, "earlier master password");
+    QCOMPARE(found.size(), 2);
+    QVERIFY2(found[0].startsWith(QStringLiteral("Data.txt.bak (compatible, %1 bytes, ")
+                                         .arg(QFileInfo(compatible).size())),
+             qPrintable(found[0]));
+    QVERIFY(found[0].contains("in the compatible format"));
+    QVERIFY(found[0].endsWith("remove it with 'shred -u " + compatible + "'."));
+    QVERIFY2(found[1].startsWith("Data.txt.bak-2 (sealed, 24 bytes, 2026-03-04 05:06) may hold "
+                                 "every entry under an earlier master password. "),
+             qPrintable(found[1]));
+    QVERIFY(found[1].endsWith("'shred -u " + sealed + "'."));
+}
+
+void TestCliKeys::passwdNamesOldStores()
+{
+    const CliResult none = runCli(dir(), {"passwd"}, line("OldKey77") + line("NewKey88"));
+    QCOMPARE(none.status, 0);
+    QCOMPARE(none.err, QString());
+    QVERIFY(QFile::copy(dataFile(), dataFile() + ".bak"));
+    const CliResult r = runCli(dir(), {"passwd", "--sealed"}, line("NewKey88") + line("Sealed99"));
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.startsWith("Data.txt.bak (compatible, "), qPrintable(r.err));
+    QVERIFY(r.err.contains("may hold every entry under an earlier master password"));
+    QVERIFY(r.err.contains("'shred -u " + dataFile() + ".bak'"));
 }
 
 QTEST_GUILESS_MAIN(TestCliKeys)

@@ -40,6 +40,7 @@ private slots:
     void checkListsOldStores_data();
     void checkListsOldStores();
     void passwdNamesOldStores();
+    void damagedSealedStoreIsNamed();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -201,6 +202,24 @@ void TestCliKeys::passwdNamesOldStores()
     QVERIFY2(r.err.startsWith("Data.txt.bak (compatible, "), qPrintable(r.err));
     QVERIFY(r.err.contains("may hold every entry under an earlier master password"));
     QVERIFY(r.err.contains("'shred -u " + dataFile() + ".bak'"));
+}
+
+void TestCliKeys::damagedSealedStoreIsNamed()
+{
+    const auto key = StoreKey::Create(StoreFormat::Sealed, QStringLiteral("Sealed99"));
+    QVERIFY(key.ok());
+    QVERIFY(SharedState(dir()).WriteEncryptedFile(
+            DataReader::LoadPlainLines({"Mail|me|MailPass12|"}).entries, key.value()).ok());
+    QByteArray bytes = readBytes(dataFile());
+    // One character of the sealed body changed for another base64 character.
+    const qsizetype at = bytes.size() - 10;
+    bytes[at] = bytes[at] == 'A' ? 'B' : 'A';
+    QVERIFY(writeBytes(dataFile(), bytes));
+    const CliResult r = runCli(dir(), {"list"}, line("Sealed99"));
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err, QString("Your password is invalid! If you are sure of the password, Data.txt "
+                            "may have been damaged; it has not been changed.\n"));
+    QCOMPARE(readBytes(dataFile()), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestCliKeys)

@@ -1,5 +1,6 @@
 #include "cli/HealthCheck.h"
 
+#include "cli/BackupFiles.h"
 #include "crypto/CompatibleKeyStrength.h"
 #include "crypto/PasswordGenerator.h"
 #include "store/DataPaths.h"
@@ -80,7 +81,7 @@ QStringList FileFindings(const QString &programDir)
                                        "store, then delete it.");
     }
     QStringList files = {plain, encrypted};
-    const QDir dir(programDir);
+    const QDir dir(BackupFiles::DataFolder(programDir));
     for (const QString &name : dir.entryList({QStringLiteral("Data.txt.bak*")}, QDir::Files))
         files << dir.filePath(name);
     for (const QString &path : files) {

@@ -170,6 +170,8 @@ void TestCliKeys::checkListsOldStores()
     const QString sealed = storeDir + "/Data.txt.bak-2";
     QVERIFY(QFile::copy(storeDir + "/Data.txt", compatible));
     QVERIFY(writeBytes(sealed, "VAULTRINE-SEALED 1\r\nrest"));
+    QVERIFY(QFile::setPermissions(sealed, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ReadOther));
     QFile dated(sealed);
     QVERIFY(dated.open(QIODevice::ReadWrite));
     QVERIFY(dated.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6)),
@@ -189,6 +191,8 @@ void TestCliKeys::checkListsOldStores()
                                  "every entry under an earlier master password. "),
              qPrintable(found[1]));
     QVERIFY(found[1].endsWith("'shred -u " + sealed + "'."));
+    // Their modes are checked where they are, too.
+    QCOMPARE(linesWith(r.out, "Data.txt.bak-2 is open to others").size(), 1);
 }
 
 void TestCliKeys::passwdNamesOldStores()

@@ -37,16 +37,6 @@ QString overview()
     return text;
 }
 
-} // namespace
-
-QString CommandName(const QStringList &words)
-{
-    const qsizetype i = commandIndex(words);
-    return i < 0 ? QString() : words[i];
-}
-
-namespace {
-
 int runCommand(const QStringList &words, Console &console)
 {
     const qsizetype i = commandIndex(words);
@@ -74,6 +64,12 @@ int runCommand(const QStringList &words, Console &console)
 }
 
 } // namespace
+
+QString CommandName(const QStringList &words)
+{
+    const qsizetype i = commandIndex(words);
+    return i < 0 ? QString() : words[i];
+}
 
 int Run(const QStringList &words, Console &console)
 {

@@ -1,3 +1,4 @@
+#include "cli/BackupFiles.h"
 #include "cli/CommandArgs.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
@@ -26,11 +27,14 @@ int Check(const QStringList &words, Console &console)
     QStringList findings = HealthCheck::FileFindings(state.ProgramDir())
             + HealthCheck::LineFindings(session.Skipped(), dataFile)
             + HealthCheck::EntryFindings(session.Entries());
-    if (state.IsEncrypted && !session.FirstRun() && state.Format() == StoreFormat::Compatible)
+    findings += BackupFiles::Findings(state.ProgramDir());
+    if (state.IsEncrypted && !session.FirstRun() && state.Format() == StoreFormat::Compatible) {
+        findings << HealthCheck::KeyFindings(state.MasterPwd);
         findings << QStringLiteral("Data.txt is in the compatible format: anyone who knows one of "
                                    "your entries can read every other one. Run 'vaultrine-cli "
                                    "passwd --sealed' to write the sealed store (older versions "
                                    "cannot open it).");
+    }
     if (state.IsEncrypted && state.Format() == StoreFormat::Sealed && console.OutputIsTerminal())
         console.Out(QStringLiteral("Data.txt is a sealed store (Argon2id, XChaCha20-Poly1305)."));
     for (const QString &finding : findings)

@@ -10,7 +10,13 @@ CommandArgs::CommandArgs(QString command, QString arguments, QString description
 {
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.setApplicationDescription(m_description);
-    m_parser.addHelpOption();
+    // Not the parser's own help options: its --help-all promises Qt's options,
+    // which no command takes.
+    m_parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
+                                          QStringLiteral("Displays this help.")));
+    m_parser.addOption(QCommandLineOption(QStringLiteral("help-all"),
+                                          QStringLiteral("Displays this help: every option is "
+                                                         "shown.")));
     AddValue(QStringLiteral("dir"), QStringLiteral("DIR"),
              QStringLiteral("The folder that holds the data files (default: the program's "
                             "folder)."));
@@ -43,7 +49,7 @@ std::optional<int> CommandArgs::Parse(const QStringList &words, int positionals,
     args.prepend(QStringLiteral("vaultrine-cli"));
     if (!m_parser.parse(args))
         return UsageError(console, m_command, m_parser.errorText() + u'.');
-    if (m_parser.isSet(QStringLiteral("help"))) {
+    if (m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"))) {
         console.OutRaw(Usage());
         return 0;
     }

@@ -37,13 +37,12 @@ QString overview()
     return text;
 }
 
-} // namespace
-
-int Run(const QStringList &words, Console &console)
+int runCommand(const QStringList &words, Console &console)
 {
     const qsizetype i = commandIndex(words);
     if (i < 0) {
-        if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h"))) {
+        if (words.contains(QStringLiteral("--help")) || words.contains(QStringLiteral("-h"))
+            || words.contains(QStringLiteral("--help-all"))) {
             console.OutRaw(overview());
             return 0;
         }
@@ -62,6 +61,19 @@ int Run(const QStringList &words, Console &console)
     console.Err(QStringLiteral("vaultrine-cli: '%1' is not a command. See 'vaultrine-cli --help'.")
                         .arg(name));
     return 2;
+}
+
+} // namespace
+
+int Run(const QStringList &words, Console &console)
+{
+    const int status = runCommand(words, console);
+    // Output that did not reach its reader is no success, whatever the command did.
+    if (const Status written = console.FinishOutput(); !written) {
+        console.Err(QStringLiteral("vaultrine-cli: ") + written.error().reason);
+        return 1;
+    }
+    return status;
 }
 
 } // namespace CommandLine

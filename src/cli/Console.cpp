@@ -1,7 +1,9 @@
 #include "cli/Console.h"
 
+#include "cli/TerminalText.h"
 #include "platform/Terminal.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -16,24 +18,53 @@ QString inSentence(const QString &what)
 
 Console::Console()
     : m_inputIsTerminal(Terminal::InputIsTerminal()),
-      m_outputIsTerminal(Terminal::OutputIsTerminal())
+      m_outputIsTerminal(Terminal::OutputIsTerminal()),
+      m_outputFileSize(Terminal::OutputFileSize())
 {
+}
+
+QString Console::Shown(const QString &field) const
+{
+    return m_outputIsTerminal ? TerminalText::Escaped(field) : field;
 }
 
 void Console::Out(const QString &line)
 {
-    OutRaw(line + u'\n');
+    OutRaw(Shown(line) + u'\n');
 }
 
 void Console::OutRaw(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        && m_outputError == 0)
+        m_outputError = errno;
+}
+
+void Console::flushOut()
+{
+    if (std::fflush(stdout) != 0 && m_outputError == 0)
+        m_outputError = errno;
+}
+
+Status Console::FinishOutput()
+{
+    flushOut();
+    if (m_outputError == 0)
+        return {};
+    if (m_outputFileSize)
+        Terminal::CutOutputFile(*m_outputFileSize);
+    return Error{ErrorKind::Failed,
+                 QStringLiteral("Standard output could not be written: %1. What was written is "
+                                "incomplete%2.")
+                         .arg(qt_error_string(m_outputError),
+                              m_outputFileSize ? QStringLiteral(" and has been taken back")
+                                               : QString())};
 }
 
 void Console::Err(const QString &line)
 {
-    std::fflush(stdout);
+    flushOut();
     const QByteArray bytes = (line + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);

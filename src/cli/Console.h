@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The command line's conversation with its user: results on standard output,
 // messages on standard error, passwords and answers from standard input.
 //
@@ -17,10 +19,19 @@ public:
     bool InputIsTerminal() const { return m_inputIsTerminal; }
     bool OutputIsTerminal() const { return m_outputIsTerminal; }
 
+    // A field as printed: escaped for a terminal (TerminalText), exact otherwise.
+    QString Shown(const QString &field) const;
+
+    // Out prints the line as Shown.
     void Out(const QString &line);
     void Err(const QString &line);
     // Writes the text as it is, without adding a line end.
     void OutRaw(const QString &text);
+
+    // Whether everything written to standard output reached it, after a last
+    // flush; otherwise the system's reason, and a regular file written to is
+    // cut back to what it held before, so that no partial output stays.
+    Status FinishOutput();
 
     // A password; an empty one, or none at the end of input, is refused with a
     // message that names what was asked for.
@@ -31,6 +42,11 @@ public:
     bool Confirm(const QString &question);
 
 private:
+    void flushOut();
+
     bool m_inputIsTerminal;
     bool m_outputIsTerminal;
+    std::optional<qint64> m_outputFileSize;
+    // The system's error number of the first write to standard output that failed.
+    int m_outputError = 0;
 };

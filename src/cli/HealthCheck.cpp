@@ -1,5 +1,7 @@
 #include "cli/HealthCheck.h"
 
+#include "cli/BackupFiles.h"
+#include "crypto/CompatibleKeyStrength.h"
 #include "crypto/PasswordGenerator.h"
 #include "store/DataPaths.h"
 #include "store/StoredLine.h"
@@ -79,7 +81,7 @@ QStringList FileFindings(const QString &programDir)
                                        "store, then delete it.");
     }
     QStringList files = {plain, encrypted};
-    const QDir dir(programDir);
+    const QDir dir(BackupFiles::DataFolder(programDir));
     for (const QString &name : dir.entryList({QStringLiteral("Data.txt.bak*")}, QDir::Files))
         files << dir.filePath(name);
     for (const QString &path : files) {
@@ -110,6 +112,24 @@ QStringList LineFindings(const QList<SkippedLine> &skipped, const QString &fileN
                             .arg(fileName, site, line.reason, remedy);
     }
     return findings;
+}
+
+QStringList KeyFindings(const QString &compatiblePassword)
+{
+    const QString remedy = QStringLiteral("run 'vaultrine-cli passwd' and choose one of letters and "
+                                          "digits, or 'vaultrine-cli passwd --sealed'.");
+    if (CompatibleKeyStrength::CountingCharacters(compatiblePassword) == 0)
+        return {QStringLiteral("The master password protects nothing: none of its characters "
+                               "counts for the compatible format, so any password of spaces opens "
+                               "Data.txt; ")
+                + remedy};
+    const QString notice = CompatibleKeyStrength::Notice(compatiblePassword);
+    if (notice.isEmpty())
+        return {};
+    return {QStringLiteral("The master password is weaker than it looks: %1 The others count as "
+                           "spaces; ")
+                    .arg(notice)
+            + remedy};
 }
 
 QStringList EntryFindings(const PassCol &entries)

@@ -17,6 +17,10 @@ QStringList FileFindings(const QString &programDir);
 // Lines of the data file named fileName that did not load, and why.
 QStringList LineFindings(const QList<SkippedLine> &skipped, const QString &fileName);
 
+// A compatible store's master password in which some characters, or none,
+// count for the cipher.
+QStringList KeyFindings(const QString &compatiblePassword);
+
 // Values older readers see only as spaces; empty, reused and short passwords.
 QStringList EntryFindings(const PassCol &entries);
 

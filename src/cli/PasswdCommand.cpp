@@ -1,8 +1,10 @@
+#include "cli/BackupFiles.h"
 #include "cli/CommandArgs.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/StoreSession.h"
+#include "crypto/CompatibleKeyStrength.h"
 #include "store/StoreKey.h"
 
 #include <QFile>
@@ -100,6 +102,15 @@ int Passwd(const QStringList &words, Console &console)
     const auto password = console.ReadNewPassword(QStringLiteral("New master password"));
     if (!password)
         return Fail(console, password.error());
+    if (format == StoreFormat::Compatible) {
+        const QString refusal = CompatibleKeyStrength::Refusal(password.value());
+        if (!refusal.isEmpty())
+            return Fail(console, Error{ErrorKind::Failed,
+                                       refusal + QStringLiteral(" Nothing has been changed; --sealed "
+                                                                "chooses Strong encryption.")});
+        if (const QString notice = CompatibleKeyStrength::Notice(password.value()); !notice.isEmpty())
+            console.Err(notice);
+    }
     // A new password gets a new salt; sealing takes about a second.
     const auto key = StoreKey::Create(format, password.value());
     if (!key)
@@ -108,6 +119,8 @@ int Passwd(const QStringList &words, Console &console)
                                      : SharedState::Overwrite::OnlyIfUnchanged;
     if (const Status written = session.Rekey(key.value(), overwrite); !written)
         return Fail(console, written.error());
+    for (const QString &backup : BackupFiles::Findings(state.ProgramDir()))
+        console.Err(backup);
     if (fromPlain)
         offerToDeletePlainFile(session, console);
     return 0;

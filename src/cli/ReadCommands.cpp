@@ -21,7 +21,7 @@ int List(const QStringList &words, Console &console)
     // Written in pieces, so a large store's list is never held whole twice.
     QString text;
     for (const auto &item : session.Entries()) {
-        text += item->Site;
+        text += console.Shown(item->Site);
         text += u'\n';
         if (text.size() >= 32768) {
             console.OutRaw(text);

@@ -107,7 +107,8 @@ int Export(const QStringList &words, Console &console)
                                    QStringLiteral("Username"), QStringLiteral("Password"),
                                    QStringLiteral("URL"), QStringLiteral("Notes")});
     for (const auto &item : session.Entries())
-        text += CsvWriter::Row({QString(), item->Site, item->UserName, item->PassWord, item->URL,
+        text += CsvWriter::Row({QString(), console.Shown(item->Site), console.Shown(item->UserName),
+                                console.Shown(item->PassWord), console.Shown(item->URL),
                                 QString()});
     console.OutRaw(text);
     return 0;

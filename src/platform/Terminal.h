@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -11,6 +12,13 @@ namespace Terminal {
 
 bool InputIsTerminal();
 bool OutputIsTerminal();
+
+// The size of the regular file standard output writes to; nothing when it is
+// no regular file (a terminal, a pipe, a device).
+std::optional<qint64> OutputFileSize();
+// Cuts the regular file standard output writes to back to size, and goes on
+// writing from there: output that was not written whole leaves no part behind.
+void CutOutputFile(qint64 size);
 
 // One line of standard input without its line end (LF or CR LF), decoded as
 // UTF-8; nothing at the end of input. With echo off, what is typed is not

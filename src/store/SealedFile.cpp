@@ -167,7 +167,9 @@ Result<LoadedStore> Open(const Parsed &file, const SealedKey &key)
             reinterpret_cast<const unsigned char *>(file.associatedData.constData()),
             size_t(file.associatedData.size()), file.header.nonce.data(), key.Data());
     if (opened != 0)
-        return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
+        return Error{ErrorKind::WrongPassword,
+                     QStringLiteral("Your password is invalid! If you are sure of the password, "
+                                    "Data.txt may have been damaged; it has not been changed.")};
     plain.Truncate(size_t(plainLength));
     return LoadPlaintext(QByteArrayView(reinterpret_cast<const char *>(plain.Data()),
                                         qsizetype(plain.Size())));

@@ -534,8 +534,10 @@ void TestCli::check()
     }
     QCOMPARE(r.status, 3);
     QVERIFY2(r.out.contains(finding), qPrintable(r.out));
-    // Every compatible store gets the format's finding besides its own.
+    // Every compatible store gets the format's finding besides its own, and
+    // one for Key, whose space does not count for that format.
     QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString &l) { return l.startsWith(u"The master password"); });
     if (setup != u"compatible")
         lines.removeIf([](const QString &l) { return l.contains(u"compatible format"); });
     QCOMPARE(lines.size(), 1);

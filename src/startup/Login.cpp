@@ -146,8 +146,10 @@ void Login::layoutForMode()
     // to show it whole.
     const int width = m_newPassword ? std::max(client.width(), m_strong->geometry().right() + 16)
                                     : client.width();
-    m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, 18);
-    const QSize size(width, client.height() + top + extra);
+    // A new master password's notice or refusal may take two lines.
+    const int messageHeight = m_newPassword ? 2 * m_message->fontMetrics().lineSpacing() + 2 : 18;
+    m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, messageHeight);
+    const QSize size(width, std::max(client.height() + top + extra, m_message->geometry().bottom() + 4));
     setFixedSize(size);
     // The client area goes to its designed place, not the frame: move()
     // would place the frame there under a window manager.

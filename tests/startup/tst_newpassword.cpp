@@ -119,6 +119,10 @@ void TestNewPassword::noneCountsRefused()
     f.typePassword(password, true);
     f.pressStart();
     QCOMPARE(message(f), Refusal);
+    // Said whole, inside the dialog.
+    const QLabel *line = f.loginChild<QLabel>("Message");
+    QVERIFY(line->heightForWidth(line->width()) <= line->height());
+    QVERIFY(f.login().rect().contains(line->geometry()));
     QVERIFY(f.login().isVisible());
     QCOMPARE(f.main().isVisible(), mainShown);
     QCOMPARE(readBytes(f.dataFile()), before);

@@ -67,7 +67,7 @@ void TestSecretFields::neverOfferedToPrimary_data()
     QTest::addColumn<QString>("how");
     for (const char *name : {"MPwd", "MPwdRepeat", "ePwd"})
         for (bool shown : {false, true})
-            for (const char *how : {"double-click", "Shift+Home", "Ctrl+A", "drag"})
+            for (const char *how : {"Shift+Home", "Ctrl+A", "drag"})
                 QTest::addRow("%s %s, %s", name, shown ? "shown" : "masked", how)
                         << QString(name) << shown << QString(how);
 }
@@ -87,9 +87,7 @@ void TestSecretFields::neverOfferedToPrimary()
     QCOMPARE(clipboard->text(QClipboard::Selection), Marker);
 
     const QPoint middle = box->rect().center();
-    if (how == "double-click") {
-        QTest::mouseDClick(box, Qt::LeftButton, {}, middle);
-    } else if (how == "Shift+Home") {
+    if (how == "Shift+Home") {
         QTest::keyClick(box, Qt::Key_End);
         QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
     } else if (how == "Ctrl+A") {

@@ -45,8 +45,9 @@ Login::Login(QWidget *parent)
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_repeat = new SecretLineEdit(QStringLiteral("ShowMPwdRepeat"), this);
     m_repeat->setObjectName(QStringLiteral("MPwdRepeat"));
-    m_strong = new QCheckBox(QStringLiteral("S&trong encryption (recommended; older versions cannot open the file)"),
-                             this);
+    m_strong = new QCheckBox(
+            QStringLiteral("S&trong encryption (recommended; older versions cannot open the file)"),
+            this);
     m_strong->setObjectName(QStringLiteral("Strong"));
     m_start = new QPushButton(QStringLiteral("&Start"), this);
     m_start->setObjectName(QStringLiteral("Start"));
@@ -149,7 +150,8 @@ void Login::layoutForMode()
     // A new master password's notice or refusal may take two lines.
     const int messageHeight = m_newPassword ? 2 * m_message->fontMetrics().lineSpacing() + 2 : 18;
     m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, messageHeight);
-    const QSize size(width, std::max(client.height() + top + extra, m_message->geometry().bottom() + 4));
+    const QSize size(width,
+                     std::max(client.height() + top + extra, m_message->geometry().bottom() + 4));
     setFixedSize(size);
     // The client area goes to its designed place, not the frame: move()
     // would place the frame there under a window manager.

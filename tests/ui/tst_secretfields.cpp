@@ -47,7 +47,9 @@ private:
         if (!QTest::qWaitForWindowActive(window))
             return nullptr;
         auto *box = window->findChild<QLineEdit *>(name);
-        const QString eyeName = name == "ePwd" ? "ShowEPwd" : name == "MPwd" ? "ShowMPwd" : "ShowMPwdRepeat";
+        const QString eyeName = name == "ePwd"   ? "ShowEPwd"
+                                : name == "MPwd" ? "ShowMPwd"
+                                                 : "ShowMPwdRepeat";
         window->findChild<QAction *>(eyeName)->setChecked(shown);
         box->setFocus();
         return box;

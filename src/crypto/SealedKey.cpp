@@ -38,5 +38,10 @@ Result<SealedKey> SealedKey::Derive(const QString &password, const KdfParams &pa
 bool SealedKey::Matches(const QString &password) const
 {
     const auto other = Derive(password, m_params);
-    return other.ok() && sodium_memcmp(other.value().Data(), Data(), Bytes) == 0;
+    return other.ok() && SameAs(other.value());
+}
+
+bool SealedKey::SameAs(const SealedKey &other) const
+{
+    return sodium_memcmp(other.Data(), Data(), Bytes) == 0;
 }

@@ -22,6 +22,8 @@ public:
 
     // Whether password derives this very key, compared in constant time.
     bool Matches(const QString &password) const;
+    // Whether other holds the same key bytes, compared in constant time.
+    bool SameAs(const SealedKey &other) const;
 
 private:
     SealedKey(KdfParams params, SecretBytes key) : m_params(params), m_key(std::move(key)) {}

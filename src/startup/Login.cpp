@@ -1,14 +1,15 @@
 #include "startup/Login.h"
 
+#include "crypto/CompatibleKeyStrength.h"
 #include "ui/AppIcon.h"
-#include "ui/RevealToggle.h"
+#include "ui/SecretLineEdit.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
@@ -38,16 +39,15 @@ Login::Login(QWidget *parent)
     m_notice->setWordWrap(true);
     m_label1 = new QLabel(QStringLiteral("Master Password:"), this);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_mPwd = new QLineEdit(this);
+    m_mPwd = new SecretLineEdit(QStringLiteral("ShowMPwd"), this);
     m_mPwd->setObjectName(QStringLiteral("MPwd"));
-    RevealToggle::AddTo(m_mPwd, QStringLiteral("ShowMPwd"));
     m_label2 = new QLabel(QStringLiteral("Repeat:"), this);
     m_label2->setObjectName(QStringLiteral("Label2"));
-    m_repeat = new QLineEdit(this);
+    m_repeat = new SecretLineEdit(QStringLiteral("ShowMPwdRepeat"), this);
     m_repeat->setObjectName(QStringLiteral("MPwdRepeat"));
-    RevealToggle::AddTo(m_repeat, QStringLiteral("ShowMPwdRepeat"));
-    m_strong = new QCheckBox(QStringLiteral("S&trong encryption (older versions cannot open the file)"),
-                             this);
+    m_strong = new QCheckBox(
+            QStringLiteral("S&trong encryption (recommended; older versions cannot open the file)"),
+            this);
     m_strong->setObjectName(QStringLiteral("Strong"));
     m_start = new QPushButton(QStringLiteral("&Start"), this);
     m_start->setObjectName(QStringLiteral("Start"));
@@ -68,6 +68,7 @@ Login::Login(QWidget *parent)
 
     connect(m_mPwd, &QLineEdit::textChanged, this, &Login::updateStart);
     connect(m_repeat, &QLineEdit::textChanged, this, &Login::updateStart);
+    connect(m_strong, &QCheckBox::toggled, this, &Login::updateStart);
     connect(m_start, &QPushButton::clicked, this, &Login::onStart);
     layoutForMode();
 }
@@ -75,7 +76,7 @@ Login::Login(QWidget *parent)
 void Login::EnterPassword(Store store)
 {
     m_store = store;
-    open(0, store != Store::Holds, false);
+    open(0, store != Store::Holds, store == Store::Missing);
 }
 
 void Login::CreateEncryptedFile(bool strong)
@@ -94,6 +95,9 @@ void Login::open(int startMode, bool newPassword, bool strong)
         load();
         m_strong->setChecked(strong);
     }
+    // Whatever was shown before goes back under the mask.
+    m_mPwd->Eye()->setChecked(false);
+    m_repeat->Eye()->setChecked(false);
     m_startMode = startMode;
     m_newPassword = newPassword;
     m_start->setText(startMode == 1 ? QStringLiteral("&Encrypt") : QStringLiteral("&Start"));
@@ -117,8 +121,8 @@ void Login::open(int startMode, bool newPassword, bool strong)
 
 void Login::load()
 {
-    m_mPwd->clear();
-    m_repeat->clear();
+    m_mPwd->Forget();
+    m_repeat->Forget();
     m_message->clear();
 }
 
@@ -143,8 +147,11 @@ void Login::layoutForMode()
     // to show it whole.
     const int width = m_newPassword ? std::max(client.width(), m_strong->geometry().right() + 16)
                                     : client.width();
-    m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, 18);
-    const QSize size(width, client.height() + top + extra);
+    // A new master password's notice or refusal may take two lines.
+    const int messageHeight = m_newPassword ? 2 * m_message->fontMetrics().lineSpacing() + 2 : 18;
+    m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, messageHeight);
+    const QSize size(width,
+                     std::max(client.height() + top + extra, m_message->geometry().bottom() + 4));
     setFixedSize(size);
     // The client area goes to its designed place, not the frame: move()
     // would place the frame there under a window manager.
@@ -158,9 +165,23 @@ void Login::updateStart()
     const QString repeat = m_repeat->text();
     const bool agree = !password.isEmpty() && password == repeat;
     m_start->setEnabled(!m_busy && (!m_newPassword || agree));
+    if (!m_busy)
+        m_message->setText(typingMessage());
+}
+
+QString Login::typingMessage() const
+{
+    if (!m_newPassword)
+        return {};
+    const QString password = m_mPwd->text();
+    const QString repeat = m_repeat->text();
     // Said only once the repeat is as long as the password: not while typing it.
-    const bool differ = m_newPassword && !agree && !repeat.isEmpty() && repeat.size() >= password.size();
-    m_message->setText(differ ? QStringLiteral("The two passwords differ.") : QString());
+    if (password != repeat && !repeat.isEmpty() && repeat.size() >= password.size())
+        return QStringLiteral("The two passwords differ.");
+    // The sealed format uses every byte; the compatible cipher does not.
+    if (m_strong->isChecked())
+        return {};
+    return CompatibleKeyStrength::Notice(password);
 }
 
 void Login::onStart()
@@ -175,6 +196,12 @@ void Login::onStart()
     }
     if (m_newPassword && password != m_repeat->text())
         return;
+    if (m_newPassword && !m_strong->isChecked()) {
+        if (const QString refusal = CompatibleKeyStrength::Refusal(password); !refusal.isEmpty()) {
+            ShowMessage(refusal);
+            return;
+        }
+    }
     emit started(m_startMode, password);
 }
 
@@ -190,7 +217,7 @@ void Login::SetBusy(bool busy)
         unsetCursor();
     updateStart();
     m_message->setText(busy ? QStringLiteral("Working: strong encryption takes a moment.")
-                            : QString());
+                            : typingMessage());
 }
 
 void Login::ShowMessage(const QString &message)

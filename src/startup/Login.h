@@ -5,8 +5,8 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
+class SecretLineEdit;
 
 // The master-password dialog. Enter-password mode (StartMode 0) unlocks the
 // store; encrypt mode (StartMode 1) writes it under a new master password. A
@@ -26,7 +26,8 @@ public:
     // What the encrypted data file holds when the dialog opens.
     enum class Store { Holds, Missing, Empty };
     // Opens in enter-password mode. A missing or empty store asks for a new
-    // master password, twice, since there is nothing to check one against.
+    // master password, twice, since there is nothing to check one against. A
+    // store that is missing altogether is new: strong encryption comes checked.
     void EnterPassword(Store store = Store::Holds);
     // Opens in encrypt mode, or brings the open dialog forward in that mode.
     // strong is the format in use, so that changing only the password keeps it.
@@ -55,6 +56,9 @@ private:
     void open(int startMode, bool newPassword, bool strong);
     void layoutForMode();
     void updateStart();
+    // The notice for a new compatible master password, or the differing
+    // repeat; empty when there is nothing to say.
+    QString typingMessage() const;
     void onStart();
 
     int m_startMode = 0;
@@ -65,9 +69,9 @@ private:
 
     QLabel *m_notice = nullptr;
     QLabel *m_label1 = nullptr;
-    QLineEdit *m_mPwd = nullptr;
+    SecretLineEdit *m_mPwd = nullptr;
     QLabel *m_label2 = nullptr;
-    QLineEdit *m_repeat = nullptr;
+    SecretLineEdit *m_repeat = nullptr;
     QCheckBox *m_strong = nullptr;
     QPushButton *m_start = nullptr;
     QLabel *m_message = nullptr;

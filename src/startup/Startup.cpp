@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 Startup::Startup(PlatformServices &platform)
     : m_platform(platform), m_state(platform.ProgramDirectory()),
       m_main(std::make_unique<Main>(m_state, platform)), m_login(std::make_unique<Login>())
@@ -73,9 +75,9 @@ void Startup::runEncrypted()
     const auto holds = DataReader::HoldsRecords(lines);
     if (!holds)
         return fail(holds.error().reason);
-    const Login::Store store = holds.value()   ? Login::Store::Holds
-                               : lines.isEmpty() ? Login::Store::Missing
-                                                 : Login::Store::Empty;
+    const Login::Store store = holds.value()                          ? Login::Store::Holds
+                               : !contents.value().fingerprint.exists ? Login::Store::Missing
+                                                                      : Login::Store::Empty;
     m_encryptedLines = std::move(contents.value().lines);
     m_login->EnterPassword(store);
     m_main->hide();
@@ -157,14 +159,18 @@ void Startup::derive(const QString &password, const KdfParams &params,
                      std::function<void(const StoreKey &)> done)
 {
     m_login->SetBusy(true);
+    m_deriving = true;
     m_derivation.Start(this, password, params, [this, done = std::move(done)](Result<SealedKey> key) {
+        m_deriving = false;
         m_login->SetBusy(false);
-        if (!key) {
+        if (key)
+            done(StoreKey(std::make_shared<const SealedKey>(std::move(key).value())));
+        else
             m_platform.Ask(QStringLiteral("%1\n\nNothing has been changed.").arg(key.error().reason),
                            PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
-            return;
-        }
-        done(StoreKey(std::make_shared<const SealedKey>(std::move(key).value())));
+        // The change has completed or failed as usual: now the lock asked for meanwhile.
+        if (std::exchange(m_lockWhenDerived, false))
+            lock();
     });
 }
 
@@ -174,6 +180,12 @@ void Startup::lock()
 {
     if (!m_main->CanLock() || m_main->IsLocked())
         return;
+    // A key being derived for a new master password is not dropped: the
+    // change completes or fails first, with its dialog, then the window locks.
+    if (m_deriving) {
+        m_lockWhenDerived = true;
+        return;
+    }
     m_main->Lock();
     if (m_login->isVisible())
         m_login->Unload(); // an encrypt dialog left open: its typing is dropped
@@ -184,10 +196,18 @@ void Startup::lock()
 // A wrong one is told and may be typed again; the program stays locked.
 void Startup::unlockAfterLock(const QString &password)
 {
-    // A sealed key is derived again to compare: about a second.
-    m_login->SetBusy(true);
-    const bool verified = m_state.VerifyMasterPassword(password);
-    m_login->SetBusy(false);
+    const std::shared_ptr<const SealedKey> kept = m_state.CurrentKey().Sealed();
+    if (!kept)
+        return finishUnlockAfterLock(m_state.VerifyMasterPassword(password));
+    // Derived again with the store's salt and limits, on the worker thread,
+    // and compared with the key in use; the file is not read again.
+    derive(password, kept->Params(), [this, kept](const StoreKey &key) {
+        finishUnlockAfterLock(key.Sealed()->SameAs(*kept));
+    });
+}
+
+void Startup::finishUnlockAfterLock(bool verified)
+{
     if (!verified) {
         m_platform.Ask(QStringLiteral("Your password is invalid!"),
                        PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,

@@ -40,6 +40,7 @@ private:
     void showUnlocked(LoadedStore loaded, const StoreKey &key);
     void lock();
     void unlockAfterLock(const QString &password);
+    void finishUnlockAfterLock(bool verified);
     void encrypt(const QString &password);
     void writeEncrypted(const StoreKey &key, SharedState::Overwrite overwrite);
     // Derives a sealed key with the dialog busy, then hands it to done.
@@ -62,6 +63,9 @@ private:
     // Lines of the plain data file that were not loaded: deleting that file
     // would lose them.
     qsizetype m_plainLinesSkipped = 0;
+    // A key is being derived; a lock asked for meanwhile waits for it.
+    bool m_deriving = false;
+    bool m_lockWhenDerived = false;
     // Declared last, so that it is destroyed first: it waits for a derivation
     // still running, whose result would otherwise reach a half-destroyed object.
     KeyDerivation m_derivation;

@@ -12,6 +12,7 @@
 #include "ui/PassListModel.h"
 #include "ui/PlainText.h"
 #include "ui/RevealToggle.h"
+#include "ui/SecretLineEdit.h"
 #include "ui/ToolIcons.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
@@ -68,10 +69,13 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &text, c
 }
 
 // The four boxes hold one line each: a line break pasted or set at the end is
-// dropped at once; one inside the text is refused at Save.
-QLineEdit *edit(QWidget *parent, const QString &name, const QString &text, const QRect &where)
+// dropped at once; one inside the text is refused at Save. box is made here
+// unless a special one is given.
+QLineEdit *edit(QWidget *parent, const QString &name, const QString &text, const QRect &where,
+                QLineEdit *box = nullptr)
 {
-    auto *e = place(new QLineEdit(text, parent), name, where);
+    auto *e = place(box ? box : new QLineEdit(parent), name, where);
+    e->setText(text);
     QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString &now) {
         const QString kept = PlainText::WithoutTrailingLineBreaks(now);
         if (kept.size() == now.size())
@@ -263,9 +267,10 @@ void Main::buildEditPanel()
                        Twips::Rect(1320, 720, 2055, 285));
     label(f, QStringLiteral("Label6"), QStringLiteral("Password:"),
           Twips::Rect(240, 1080, 855, 255));
+    auto *ePwd = new SecretLineEdit(QStringLiteral("ShowEPwd"), f);
     m_ePwd = edit(f, QStringLiteral("ePwd"), QStringLiteral("Text3"),
-                  Twips::Rect(1320, 1080, 2055, 285));
-    m_showEPwd = RevealToggle::AddTo(m_ePwd, QStringLiteral("ShowEPwd"));
+                  Twips::Rect(1320, 1080, 2055, 285), ePwd);
+    m_showEPwd = ePwd->Eye();
     // The eye inside the box is a tool button of the box's own: in the Tab order too.
     const auto eyes = m_ePwd->findChildren<QToolButton *>();
     if (!eyes.isEmpty()) {

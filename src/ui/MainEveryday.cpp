@@ -222,7 +222,7 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
 
 bool Main::CanLock() const
 {
-    return m_state.IsEncrypted && !m_state.MasterPwd.isEmpty();
+    return m_state.IsEncrypted && m_state.HasMasterPassword();
 }
 
 void Main::requestLock()

@@ -83,6 +83,7 @@ focus "$LOGIN"
 typed "horse battery"
 keys Tab
 typed "horse battery"
+keys alt+t                # untick Strong encryption: the compatible format, which dump reads
 keys alt+s
 MAIN=$(wait_window Vaultrine)
 focus "$MAIN"

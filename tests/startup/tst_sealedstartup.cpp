@@ -273,7 +273,9 @@ void TestSealedStartup::strongBox_data()
     QTest::newRow("compatible store, encrypt mode") << "compatible" << true << true << false;
     QTest::newRow("sealed store, encrypt mode") << "sealed" << true << true << true;
     QTest::newRow("plain mode") << "plain" << true << true << false;
-    QTest::newRow("first run") << "" << false << true << false;
+    QTest::newRow("first run") << "" << false << true << true;
+    QTest::newRow("empty store") << "header" << false << true << false;
+    QTest::newRow("zero-byte store") << "zero" << false << true << false;
     QTest::newRow("compatible store, enter password") << "compatible" << false << false << false;
     QTest::newRow("sealed store, enter password") << "sealed" << false << false << false;
 }
@@ -291,6 +293,10 @@ void TestSealedStartup::strongBox()
         writeSealedStore(f, {"Bank|alice|pw|bank.example"});
     else if (store == "plain")
         QVERIFY(writeBytes(f.plainFile(), "Mail|bob|pw2|mail.example"));
+    else if (store == "header")
+        QVERIFY(writeBytes(f.dataFile(), "D41D8CD908204B10"));
+    else if (store == "zero")
+        QVERIFY(writeBytes(f.dataFile(), ""));
     f.start();
     if (openEncrypt) {
         if (store != "plain") {
@@ -305,7 +311,7 @@ void TestSealedStartup::strongBox()
     QCOMPARE(f.login().StrongEncryption(), visible && checked);
     if (visible) {
         QCOMPARE(strongCheck(f)->text().remove('&'),
-                 QString("Strong encryption (older versions cannot open the file)"));
+                 QString("Strong encryption (recommended; older versions cannot open the file)"));
         QVERIFY(f.login().rect().contains(strongCheck(f)->geometry()));
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/GuiFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -241,6 +242,8 @@ void TestStartup::firstRunOpensEmptyWindowAndWritesNothing()
     GuiFixture f;
     f.start();
     f.typePassword("new key", true);
+    // In the compatible format, the key is the password itself.
+    f.loginChild<QCheckBox>("Strong")->setChecked(false);
     f.pressStart();
     QVERIFY(f.main().isVisible());
     QCOMPARE(f.state().MasterPwd, QString("new key"));

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLineEdit>
+
+class QAction;
+
+// A text box for a password: masked, with the eye that shows it, and never
+// offered to the X11 PRIMARY selection, shown or masked. A text box offers its
+// selection to PRIMARY after a mouse release or a handled key, but only while
+// its text is shown; so those events are handled with the text masked for
+// their duration, and the keys whose meaning differs while shown (copy, cut,
+// undo, redo) are handled here, without touching PRIMARY.
+class SecretLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    // eyeName is the object name of the eye's action.
+    SecretLineEdit(const QString &eyeName, QWidget *parent = nullptr);
+
+    QAction *Eye() const { return m_eye; }
+    bool IsShown() const;
+
+    // Empties the box so that no undo step can bring the text back, and masks it.
+    void Forget();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    template <typename Handle>
+    void masked(Handle handle);
+
+    QAction *m_eye = nullptr;
+};

@@ -20,6 +20,10 @@ QStringList SplitLines(const QString &text);
 // SplitLines(Decode(bytes)), without holding the whole text twice.
 QStringList LinesOf(const QByteArray &bytes);
 
+// Data.Raw.txt's lines: as LinesOf, except that bytes holding no CR at all
+// (a file written on Linux) end a line at each LF.
+QStringList PlainLinesOf(const QByteArray &bytes);
+
 // A whole file's bytes. An unreadable file, or a folder, is an error that
 // names the file and the reason.
 Result<QByteArray> ReadBytes(const QString &path);
@@ -27,5 +31,7 @@ Result<QByteArray> ReadBytes(const QString &path);
 // Reads, decodes and splits a whole file. An unreadable file is an error that
 // names the file and the system's reason.
 Result<QStringList> ReadLines(const QString &path);
+// The same for Data.Raw.txt, split by PlainLinesOf.
+Result<QStringList> ReadPlainLines(const QString &path);
 
 } // namespace DataFileText

@@ -28,16 +28,21 @@ bool hasHighByte(const QByteArray &bytes)
     return false;
 }
 
-const QByteArray Bom("\xEF\xBB\xBF");
+constexpr QByteArrayView Bom("\xEF\xBB\xBF");
 
 } // namespace
+
+QByteArrayView WithoutBom(QByteArrayView bytes)
+{
+    return bytes.startsWith(Bom) ? bytes.sliced(Bom.size()) : bytes;
+}
 
 QString Decode(const QByteArray &bytes)
 {
     if (bytes.startsWith(Bom)) {
         // Only the first mark is dropped; any further U+FEFF is text.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        return utf8.decode(QByteArrayView(bytes).sliced(Bom.size()));
+        return utf8.decode(WithoutBom(bytes));
     }
     if (!hasHighByte(bytes))
         return QString::fromLatin1(bytes);

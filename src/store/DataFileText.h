@@ -3,11 +3,15 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 // A data file as lines of text, before any line is interpreted.
 namespace DataFileText {
+
+// The bytes without the UTF-8 byte-order mark that an editor may put first.
+QByteArrayView WithoutBom(QByteArrayView bytes);
 
 // UTF-8 when the bytes begin with its byte-order mark (dropped) or are valid
 // UTF-8 holding a multi-byte sequence; Windows-1252 otherwise.

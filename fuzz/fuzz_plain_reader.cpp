@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const FuzzInput input(data, size);
-    const QStringList lines = DataFileText::SplitLines(DataFileText::Decode(input.bytes));
+    const QStringList lines = DataFileText::PlainLinesOf(input.bytes);
     const LoadedStore store = DataReader::LoadPlainLines(lines);
     DescribeSkipped(store.skipped, SkippedFrom::PlainFile);
     if (store.entries.Count() + store.skipped.size() > lines.size())

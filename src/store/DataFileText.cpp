@@ -28,16 +28,21 @@ bool hasHighByte(const QByteArray &bytes)
     return false;
 }
 
-const QByteArray Bom("\xEF\xBB\xBF");
+constexpr QByteArrayView Bom("\xEF\xBB\xBF");
 
 } // namespace
+
+QByteArrayView WithoutBom(QByteArrayView bytes)
+{
+    return bytes.startsWith(Bom) ? bytes.sliced(Bom.size()) : bytes;
+}
 
 QString Decode(const QByteArray &bytes)
 {
     if (bytes.startsWith(Bom)) {
         // Only the first mark is dropped; any further U+FEFF is text.
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        return utf8.decode(QByteArrayView(bytes).sliced(Bom.size()));
+        return utf8.decode(WithoutBom(bytes));
     }
     if (!hasHighByte(bytes))
         return QString::fromLatin1(bytes);
@@ -51,44 +56,56 @@ QString Decode(const QByteArray &bytes)
 
 namespace {
 
-// CR LF or a lone CR ends a line, in characters or in bytes alike; toString
-// makes each line's text.
+// Each lineEnd ends a line, in characters or in bytes alike; a CR's LF belongs
+// to it. toString makes each line's text.
 template <typename View, typename ToString>
-QStringList splitLines(View text, ToString toString)
+QStringList splitLines(View text, ToString toString, char lineEnd)
 {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
-        qsizetype cr = text.indexOf('\r', start);
-        if (cr < 0) {
+        qsizetype end = text.indexOf(lineEnd, start);
+        if (end < 0) {
             lines.append(toString(text.sliced(start)));
             break;
         }
-        lines.append(toString(text.sliced(start, cr - start)));
-        start = cr + 1;
-        if (start < n && text[start] == '\n')
+        lines.append(toString(text.sliced(start, end - start)));
+        start = end + 1;
+        if (lineEnd == '\r' && start < n && text[start] == '\n')
             ++start;
     }
     return lines;
 }
 
-} // namespace
-
-QStringList SplitLines(const QString &text)
-{
-    return splitLines(QStringView(text), [](QStringView line) { return line.toString(); });
-}
-
-QStringList LinesOf(const QByteArray &bytes)
+QStringList linesOf(const QByteArray &bytes, char lineEnd)
 {
     // Bytes below 0x80 decode one to one (what Vaultrine writes is ASCII):
     // split first, so that the whole text is never held twice.
     if (!hasHighByte(bytes))
         return splitLines(QByteArrayView(bytes), [](QByteArrayView line) {
             return QString::fromLatin1(line);
-        });
-    return SplitLines(Decode(bytes));
+        }, lineEnd);
+    const QString text = Decode(bytes);
+    return splitLines(QStringView(text), [](QStringView line) { return line.toString(); },
+                      lineEnd);
+}
+
+} // namespace
+
+QStringList SplitLines(const QString &text)
+{
+    return splitLines(QStringView(text), [](QStringView line) { return line.toString(); }, '\r');
+}
+
+QStringList LinesOf(const QByteArray &bytes)
+{
+    return linesOf(bytes, '\r');
+}
+
+QStringList PlainLinesOf(const QByteArray &bytes)
+{
+    return linesOf(bytes, bytes.contains('\r') ? '\r' : '\n');
 }
 
 Result<QByteArray> ReadBytes(const QString &path)
@@ -113,6 +130,14 @@ Result<QStringList> ReadLines(const QString &path)
     if (!bytes)
         return bytes.error();
     return LinesOf(bytes.value());
+}
+
+Result<QStringList> ReadPlainLines(const QString &path)
+{
+    const auto bytes = ReadBytes(path);
+    if (!bytes)
+        return bytes.error();
+    return PlainLinesOf(bytes.value());
 }
 
 } // namespace DataFileText

@@ -3,11 +3,15 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 // A data file as lines of text, before any line is interpreted.
 namespace DataFileText {
+
+// The bytes without the UTF-8 byte-order mark that an editor may put first.
+QByteArrayView WithoutBom(QByteArrayView bytes);
 
 // UTF-8 when the bytes begin with its byte-order mark (dropped) or are valid
 // UTF-8 holding a multi-byte sequence; Windows-1252 otherwise.
@@ -20,6 +24,10 @@ QStringList SplitLines(const QString &text);
 // SplitLines(Decode(bytes)), without holding the whole text twice.
 QStringList LinesOf(const QByteArray &bytes);
 
+// Data.Raw.txt's lines: as LinesOf, except that bytes holding no CR at all
+// (a file written on Linux) end a line at each LF.
+QStringList PlainLinesOf(const QByteArray &bytes);
+
 // A whole file's bytes. An unreadable file, or a folder, is an error that
 // names the file and the reason.
 Result<QByteArray> ReadBytes(const QString &path);
@@ -27,5 +35,7 @@ Result<QByteArray> ReadBytes(const QString &path);
 // Reads, decodes and splits a whole file. An unreadable file is an error that
 // names the file and the system's reason.
 Result<QStringList> ReadLines(const QString &path);
+// The same for Data.Raw.txt, split by PlainLinesOf.
+Result<QStringList> ReadPlainLines(const QString &path);
 
 } // namespace DataFileText

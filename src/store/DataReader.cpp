@@ -77,7 +77,7 @@ LoadedStore LoadPlainLines(const QStringList &lines)
 
 Result<LoadedStore> ReadPlainFile(const QString &path)
 {
-    const auto lines = DataFileText::ReadLines(path);
+    const auto lines = DataFileText::ReadPlainLines(path);
     if (!lines)
         return lines.error();
     return LoadPlainLines(lines.value());

@@ -10,7 +10,8 @@
 // lines it could not load; it never touches a window.
 namespace DataReader {
 
-// Plain data file: every line is a record line.
+// Plain data file: every line is a record line. A file without any CR ends a
+// line at each LF, since a Linux editor writes LF.
 LoadedStore LoadPlainLines(const QStringList &lines);
 Result<LoadedStore> ReadPlainFile(const QString &path);
 

@@ -78,8 +78,11 @@ Result<SecretBytes> plaintextOf(const PassCol &entries)
 
 } // namespace
 
-Result<Parsed> Parse(QByteArrayView bytes)
+Result<Parsed> Parse(QByteArrayView file)
 {
+    // An editor may have saved the file with a byte-order mark: it is no
+    // part of the header, nor of the associated data.
+    const QByteArrayView bytes = DataFileText::WithoutBom(file);
     QByteArrayView header[3];
     qsizetype body = 0;
     int lines = 0;

@@ -23,7 +23,8 @@ inline constexpr int LineWidth = 76;
 // A sealed store taken apart, before any key is tried.
 struct Parsed {
     SealedHeader header;
-    // Lines 1 to 3 with the CR LF after each, exactly as in the file.
+    // Lines 1 to 3 with the CR LF after each, exactly as in the file but
+    // for a byte-order mark.
     QByteArray associatedData;
     // The ciphertext followed by its 16-byte tag.
     QByteArray sealed;
@@ -33,8 +34,9 @@ struct Parsed {
 // lines, a header line that does not parse, limits out of bounds, and a body
 // that is not base64 or too short to hold a tag. The body's line ends are
 // skipped wherever they fall, so one CR LF after the last line, and other
-// line widths, are accepted.
-Result<Parsed> Parse(QByteArrayView bytes);
+// line widths, are accepted. A UTF-8 byte-order mark before line 1 is
+// dropped; Build never writes one.
+Result<Parsed> Parse(QByteArrayView file);
 
 // The whole file for entries under key, with a fresh random nonce. Refuses an
 // entry whose stored line is too long, as the compatible writer does.

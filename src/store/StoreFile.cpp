@@ -16,6 +16,8 @@ Result<Contents> Read(const QString &path)
     const auto bytes = DataFileText::ReadBytes(path);
     if (!bytes)
         return bytes.error();
+    // The bytes as they are on disk, a byte-order mark included, so that the
+    // check before the next write finds the file unchanged.
     contents.fingerprint = DiskFingerprint::OfContent(bytes.value());
     contents.format = DetectFormat(bytes.value());
     if (contents.format == StoreFormat::Compatible) {

@@ -1,10 +1,12 @@
 #include "store/StoreFormat.h"
 
+#include "store/DataFileText.h"
 #include "store/SealedHeader.h"
 
 StoreFormat DetectFormat(QByteArrayView bytes)
 {
-    return bytes.startsWith(SealedHeader::Magic) ? StoreFormat::Sealed : StoreFormat::Compatible;
+    return DataFileText::WithoutBom(bytes).startsWith(SealedHeader::Magic) ? StoreFormat::Sealed
+                                                                           : StoreFormat::Compatible;
 }
 
 QString FormatName(StoreFormat format)

@@ -8,7 +8,8 @@
 // store that the user chooses for real protection.
 enum class StoreFormat { Compatible, Sealed };
 
-// The format a Data.txt's bytes claim by their first line. A damaged sealed
+// The format a Data.txt's bytes claim by their first line, read after a
+// byte-order mark that an editor may have put first. A damaged sealed
 // store still counts as sealed, so that its reader can say what is wrong.
 StoreFormat DetectFormat(QByteArrayView bytes);
 

@@ -13,6 +13,8 @@ class TestDataFileText : public QObject {
 private slots:
     void splitLines_data();
     void splitLines();
+    void plainLines_data();
+    void plainLines();
     void decode_data();
     void decode();
     void unreadable_data();
@@ -40,6 +42,41 @@ void TestDataFileText::splitLines()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(DataFileText::SplitLines(text), lines);
+}
+
+void TestDataFileText::plainLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("LF, last ended") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("LF, last open") << QByteArray("a\nb") << QStringList{"a", "b"};
+    QTest::newRow("LF, blank line kept") << QByteArray("a\n\nb\n\n") << QStringList{"a", "", "b", ""};
+    QTest::newRow("LF, utf-8") << QByteArray("caf\xC3\xA9\n\xE2\x82\xAC\n")
+                               << QStringList{QString::fromUtf8("café"), QString::fromUtf8("€")};
+    QTest::newRow("LF, windows-1252") << QByteArray("caf\xE9\n\x80")
+                                      << QStringList{QString::fromUtf8("café"), QString::fromUtf8("€")};
+    QTest::newRow("LF, BOM dropped") << QByteArray("\xEF\xBB\xBF" "a\nb\n") << QStringList{"a", "b"};
+    // One CR anywhere and the file is read as every data file is.
+    QTest::newRow("CR LF, lone LF stays") << QByteArray("a\nb\r\nc") << QStringList{"a\nb", "c"};
+    QTest::newRow("a single CR at the end") << QByteArray("a\nb\r") << QStringList{"a\nb"};
+    QTest::newRow("lone CR, LF stays") << QByteArray("a\rb\nc") << QStringList{"a", "b\nc"};
+    QTest::newRow("CR, utf-8") << QByteArray("\xE2\x82\xAC\na\r\nb")
+                               << QStringList{QString::fromUtf8("€\na"), "b"};
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("only an LF") << QByteArray("\n") << QStringList{""};
+}
+
+void TestDataFileText::plainLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(DataFileText::PlainLinesOf(bytes), lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.Raw.txt");
+    QVERIFY(writeBytes(path, bytes));
+    QCOMPARE(DataFileText::ReadPlainLines(path).value(), lines);
+    // Data.txt keeps every lone LF in its line, CR or not.
+    QCOMPARE(DataFileText::LinesOf(bytes), DataFileText::SplitLines(DataFileText::Decode(bytes)));
 }
 
 void TestDataFileText::decode_data()

@@ -41,7 +41,16 @@ void TestPlainReader::reads_data()
     QTest::newRow("utf-8") << QByteArray("caf\xC3\xA9|u|\xE2\x82\xAC|x")
                            << QStringList{QString::fromUtf8("café|u|€|x")};
     QTest::newRow("utf-8 BOM") << QByteArray("\xEF\xBB\xBF" "a|b|c|d") << QStringList{"a|b|c|d"};
-    QTest::newRow("LF stays in line") << QByteArray("a|b\nx|c|d") << QStringList{"a|b\nx|c|d"};
+    QTest::newRow("LF ends a line in a file without CR")
+            << QByteArray("a|b|c|d\ne|f|g|h\n") << QStringList{"a|b|c|d", "e|f|g|h"};
+    QTest::newRow("LF, no line end after last")
+            << QByteArray("a|b|c|d\ne|f|g|h") << QStringList{"a|b|c|d", "e|f|g|h"};
+    QTest::newRow("LF, blank lines skipped")
+            << QByteArray("\na|b|c|d\n\n\ne|f|g|h\n\n") << QStringList{"a|b|c|d", "e|f|g|h"};
+    QTest::newRow("LF, utf-8") << QByteArray("caf\xC3\xA9|u|\xE2\x82\xAC|x\nb|v|p|y\n")
+                               << QStringList{QString::fromUtf8("café|u|€|x"), "b|v|p|y"};
+    QTest::newRow("LF stays in line in a file with a CR")
+            << QByteArray("a|b\nx|c|d\r\n") << QStringList{"a|b\nx|c|d"};
     QTest::newRow("spaces kept") << QByteArray(" a | b|c |d ") << QStringList{" a | b|c |d "};
 }
 

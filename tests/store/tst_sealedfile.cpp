@@ -90,6 +90,8 @@ private slots:
     void compatibleReaderSeesWrongPassword();
     void formatRecognised_data();
     void formatRecognised();
+    void byteOrderMarkDropped_data();
+    void byteOrderMarkDropped();
     void repeatedSiteReported();
     void writesTakeTheSameCare();
     void verifyMasterPassword_data();
@@ -318,6 +320,13 @@ void TestSealedFile::formatRecognised_data()
                                 << int(StoreFormat::Compatible);
     QTest::newRow("sealed") << SealedFile::Build(sample(2), *sealedKey().Sealed()).value() << true
                             << int(StoreFormat::Sealed);
+    // As an editor saves the file with a byte-order mark.
+    QTest::newRow("compatible with BOM")
+            << "\xEF\xBB\xBF" + EncryptedWriter::BuildFile(sample(2), Password).value() << true
+            << int(StoreFormat::Compatible);
+    QTest::newRow("sealed with BOM")
+            << "\xEF\xBB\xBF" + SealedFile::Build(sample(2), *sealedKey().Sealed()).value() << true
+            << int(StoreFormat::Sealed);
 }
 
 void TestSealedFile::formatRecognised()
@@ -338,6 +347,58 @@ void TestSealedFile::formatRecognised()
     QVERIFY(opened.ok());
     QCOMPARE(opened.value().store.entries.Count(), exists ? 2 : 0);
     QCOMPARE(int(opened.value().key.Format()), format);
+}
+
+void TestSealedFile::byteOrderMarkDropped_data()
+{
+    QTest::addColumn<bool>("sealed");
+    QTest::newRow("compatible") << false;
+    QTest::newRow("sealed") << true;
+}
+
+void TestSealedFile::byteOrderMarkDropped()
+{
+    QFETCH(bool, sealed);
+    const QByteArray bom("\xEF\xBB\xBF");
+    const StoreKey key = sealed ? sealedKey() : StoreKey(Password);
+    QVERIFY(SharedState(m_dir.path()).WriteEncryptedFile(sample(2), key).ok());
+    const QByteArray written = readBytes(dataFile());
+    QVERIFY(writeBytes(dataFile(), bom + written));
+
+    // Opened as the window and the command line open it.
+    SharedState state(m_dir.path());
+    const auto contents = state.ReadEncryptedContents();
+    QVERIFY(contents.ok());
+    QCOMPARE(contents.value().format, key.Format());
+    if (sealed) {
+        // The associated data is lines 1 to 3 without the mark.
+        QCOMPARE(contents.value().sealed->associatedData,
+                 SealedFile::Parse(written).value().associatedData);
+        QCOMPARE(SealedFile::Parse(bom + ExampleHeader + "CzWRnPF/C9tPGfsfl41zTw==")
+                         .value()
+                         .associatedData,
+                 ExampleHeader);
+    }
+    const auto opened = StoreFile::Open(contents.value(), Password);
+    QVERIFY(opened.ok());
+    QCOMPARE(entriesOf(opened.value().store.entries), entriesOf(sample(2)));
+    state.AdoptKey(opened.value().key);
+
+    // The next save passes the check against the file as read, and writes
+    // the file without the mark.
+    QVERIFY(state.WriteEncryptedFile(sample(3), opened.value().key).ok());
+    const QByteArray saved = readBytes(dataFile());
+    QVERIFY(!saved.startsWith(bom));
+    QCOMPARE(DetectFormat(saved), key.Format());
+    QCOMPARE(entriesOf(StoreFile::Open(dataFile(), Password).value().store.entries),
+             entriesOf(sample(3)));
+
+    // The check still notices another writer: an editor saving the file again.
+    QVERIFY(writeBytes(dataFile(), bom + saved));
+    const Status refused = state.WriteEncryptedFile(sample(4), opened.value().key);
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.error().kind, ErrorKind::ChangedOnDisk);
+    QCOMPARE(readBytes(dataFile()), bom + saved);
 }
 
 void TestSealedFile::repeatedSiteReported()

@@ -24,7 +24,8 @@ QString CopySite(const QString &site, int number)
 
 std::optional<QString> CopiedSite(const QString &copySite)
 {
-    static const QRegularExpression suffix(QStringLiteral(" \\(other copy(?: ([1-9][0-9]{0,8}))?\\)$"));
+    static const QRegularExpression suffix(
+            QStringLiteral(" \\(other copy(?: ([1-9][0-9]{0,8}))?\\)\\z"));
     const auto match = suffix.match(copySite);
     if (!match.hasMatch())
         return std::nullopt;

@@ -123,6 +123,7 @@ void TestMerge::copyNames_data()
     QTest::newRow("other letter case") << "Bank (Other Copy)" << QString() << 0;
     QTest::newRow("text after") << "Bank (other copy)x" << QString() << 0;
     QTest::newRow("no space before") << "Bank(other copy)" << QString() << 0;
+    QTest::newRow("line break after") << "Bank (other copy)\n" << QString() << 0;
 }
 
 void TestMerge::copyNames()

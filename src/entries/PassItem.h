@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// One site or service the user keeps a login for.
+// One site or service the user keeps a login for. A new field joins the
+// comparison in Merge::SameEntry too.
 class PassItem {
 public:
     QString Site;

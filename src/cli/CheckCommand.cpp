@@ -9,13 +9,14 @@
 namespace Commands {
 
 using namespace CommandSupport;
+using namespace HealthCheck;
 
 int Check(const QStringList &words, Console &console)
 {
     CommandArgs args(QStringLiteral("check"), QString(),
                      QStringLiteral("Reports on the data folder, one finding per line with what "
-                                    "to do. Exit status 0 when there is none, 3 when there are "
-                                    "findings."));
+                                    "to do, the most serious first. Exit status 0 when there is "
+                                    "none, 3 when there are findings."));
     if (const auto done = args.Parse(words, 0, console))
         return *done;
     StoreSession session(args.ProgramDir(), console);
@@ -24,18 +25,22 @@ int Check(const QStringList &words, Console &console)
     const SharedState &state = session.State();
     const QString dataFile = state.IsEncrypted ? QStringLiteral("Data.txt")
                                                : QStringLiteral("Data.Raw.txt");
-    QStringList findings = HealthCheck::FileFindings(state.ProgramDir())
-            + HealthCheck::LineFindings(session.Skipped(), dataFile)
-            + HealthCheck::EntryFindings(session.Entries());
-    findings += BackupFiles::Findings(state.ProgramDir());
+    const bool sealed = state.IsEncrypted && state.Format() == StoreFormat::Sealed;
+    QList<Finding> found = FileFindings(state.ProgramDir())
+            + LineFindings(session.Skipped(), dataFile)
+            + EntryFindings(session.Entries(), sealed ? Readers::VaultrineOnly : Readers::OlderToo);
+    for (const QString &backup : BackupFiles::Findings(state.ProgramDir()))
+        found << Finding{Severity::Serious, backup};
     if (state.IsEncrypted && !session.FirstRun() && state.Format() == StoreFormat::Compatible) {
-        findings << HealthCheck::KeyFindings(state.MasterPwd);
-        findings << QStringLiteral("Data.txt is in the compatible format: anyone who knows one of "
-                                   "your entries can read every other one. Run 'vaultrine-cli "
-                                   "passwd --sealed' to write the sealed store (older versions "
-                                   "cannot open it).");
+        found << KeyFindings(state.MasterPwd);
+        found << Finding{Severity::Weakness,
+                         QStringLiteral("Data.txt is in the compatible format: anyone who knows "
+                                        "one of your entries can read every other one. Run "
+                                        "'vaultrine-cli passwd --sealed' to write the sealed store "
+                                        "(older versions cannot open it).")};
     }
-    if (state.IsEncrypted && state.Format() == StoreFormat::Sealed && console.OutputIsTerminal())
+    const QStringList findings = InOrder(found);
+    if (sealed && console.OutputIsTerminal())
         console.Out(QStringLiteral("Data.txt is a sealed store (Argon2id, XChaCha20-Poly1305)."));
     for (const QString &finding : findings)
         console.Out(finding);

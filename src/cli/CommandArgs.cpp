@@ -3,6 +3,26 @@
 #include "cli/Console.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
+namespace {
+
+// The one-letter names of the options most typed; each means the same as its
+// long name in every command that takes it.
+QStringList namesOf(const QString &name)
+{
+    static const QHash<QString, QString> shortNames = {
+        {QStringLiteral("username"), QStringLiteral("u")},
+        {QStringLiteral("field"), QStringLiteral("f")},
+        {QStringLiteral("yes"), QStringLiteral("y")},
+        {QStringLiteral("dir"), QStringLiteral("d")},
+        {QStringLiteral("length"), QStringLiteral("l")},
+    };
+    const QString letter = shortNames.value(name);
+    return letter.isEmpty() ? QStringList{name} : QStringList{letter, name};
+}
+
+} // namespace
 
 CommandArgs::CommandArgs(QString command, QString arguments, QString description)
     : m_command(std::move(command)), m_arguments(std::move(arguments)),
@@ -24,13 +44,13 @@ CommandArgs::CommandArgs(QString command, QString arguments, QString description
 
 void CommandArgs::AddFlag(const QString &name, const QString &description)
 {
-    m_parser.addOption(QCommandLineOption(name, description));
+    m_parser.addOption(QCommandLineOption(namesOf(name), description));
 }
 
 void CommandArgs::AddValue(const QString &name, const QString &valueName,
                            const QString &description)
 {
-    m_parser.addOption(QCommandLineOption(name, description, valueName));
+    m_parser.addOption(QCommandLineOption(namesOf(name), description, valueName));
 }
 
 QString CommandArgs::Usage() const
@@ -48,13 +68,13 @@ std::optional<int> CommandArgs::Parse(const QStringList &words, int positionals,
     QStringList args = words;
     args.prepend(QStringLiteral("vaultrine-cli"));
     if (!m_parser.parse(args))
-        return UsageError(console, m_command, m_parser.errorText() + u'.');
+        return UsageError(console, m_command, m_parser.errorText());
     if (m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"))) {
         console.OutRaw(Usage());
         return 0;
     }
     const qsizetype given = m_parser.positionalArguments().size();
-    if (given != positionals)
+    if (positionals != AnyNumber && given != positionals)
         return UsageError(console, m_command,
                           given < positionals
                                   ? QStringLiteral("it needs %1.").arg(m_arguments)
@@ -87,7 +107,6 @@ std::optional<int> CommandArgs::Number(const QString &name, int fallback, int fi
 
 int UsageError(Console &console, const QString &command, const QString &what)
 {
-    console.Err(QStringLiteral("vaultrine-cli %1: %2 See 'vaultrine-cli %1 --help'.")
-                        .arg(command, what));
+    console.Err(QStringLiteral("%1: %2 See 'vaultrine-cli help %1'.").arg(command, what));
     return 2;
 }

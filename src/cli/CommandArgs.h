@@ -10,7 +10,8 @@ class Console;
 
 // One command's options and arguments. Every command takes --help and
 // --dir DIR, the folder that holds the data files (by default the program's
-// own folder).
+// own folder). The options most typed have one-letter names too: -d (--dir),
+// -u (--username), -f (--field), -l (--length), -y (--yes).
 class CommandArgs {
 public:
     CommandArgs(QString command, QString arguments, QString description);
@@ -19,13 +20,15 @@ public:
     void AddValue(const QString &name, const QString &valueName, const QString &description);
 
     // Parses the words after the command, which must hold exactly `positionals`
-    // arguments. Returns an exit status when the command is not to run: 0 after
+    // arguments, or any number for AnyNumber. Returns an exit status when the command is not to run: 0 after
     // printing its help, 2 after reporting wrong usage.
+    static constexpr int AnyNumber = -1;
     std::optional<int> Parse(const QStringList &words, int positionals, Console &console);
 
     bool IsSet(const QString &name) const { return m_parser.isSet(name); }
     QString Value(const QString &name) const { return m_parser.value(name); }
     QString Positional(int index) const { return m_parser.positionalArguments().value(index); }
+    QStringList Positionals() const { return m_parser.positionalArguments(); }
     QString ProgramDir() const;
 
     // A whole number from first to last; reports wrong usage otherwise.

@@ -6,6 +6,7 @@ const QList<Command> &All()
 {
     static const QList<Command> commands = {
         {QStringLiteral("list"), QStringLiteral("the sites, one per line"), List},
+        {QStringLiteral("ls"), QStringLiteral("another name for list"), List},
         {QStringLiteral("show"), QStringLiteral("one entry, or one of its fields"), Show},
         {QStringLiteral("search"), QStringLiteral("the sites whose fields contain a text"), Search},
         {QStringLiteral("clip"), QStringLiteral("copy a password to the clipboard for a while"), Clip},
@@ -17,6 +18,7 @@ const QList<Command> &All()
         {QStringLiteral("check"), QStringLiteral("report what needs attention in the data folder"), Check},
         {QStringLiteral("import"), QStringLiteral("add the entries of a CSV export"), Import},
         {QStringLiteral("export"), QStringLiteral("write every entry as CSV, passwords in clear"), Export},
+        {QStringLiteral("help"), QStringLiteral("this overview, or one command's help"), Help},
     };
     return commands;
 }

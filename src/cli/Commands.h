@@ -32,5 +32,14 @@ int Generate(const QStringList &words, Console &console);
 int Check(const QStringList &words, Console &console);
 int Import(const QStringList &words, Console &console);
 int Export(const QStringList &words, Console &console);
+int Help(const QStringList &words, Console &console);
+
+// What vaultrine-cli --help prints: the usage and every command.
+QString Overview();
+// The commands whose names name is most likely a misspelling of; none when
+// no name is close.
+QStringList Suggestions(const QString &name);
+// Reports that name is no command, with the likely ones; returns 2.
+int UnknownCommand(Console &console, const QString &name);
 
 } // namespace Commands

@@ -65,7 +65,9 @@ Status Console::FinishOutput()
 void Console::Err(const QString &line)
 {
     flushOut();
-    const QByteArray bytes = (line + u'\n').toUtf8();
+    const QString prefix = QStringLiteral("vaultrine-cli: ");
+    const QString message = line.startsWith(prefix) ? line : prefix + line;
+    const QByteArray bytes = (message + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

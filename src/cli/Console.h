@@ -24,6 +24,8 @@ public:
 
     // Out prints the line as Shown.
     void Out(const QString &line);
+    // A message, after the program's name as every message starts:
+    // "vaultrine-cli: ".
     void Err(const QString &line);
     // Writes the text as it is, without adding a line end.
     void OutRaw(const QString &text);

@@ -3,12 +3,15 @@
 #include "cli/BackupFiles.h"
 #include "crypto/CompatibleKeyStrength.h"
 #include "crypto/PasswordGenerator.h"
+#include "store/ConflictCopies.h"
 #include "store/DataPaths.h"
 #include "store/StoredLine.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 
 namespace HealthCheck {
 
@@ -65,20 +68,34 @@ QString namesInProse(const QStringList &names)
 
 } // namespace
 
-QStringList FileFindings(const QString &programDir)
+QStringList InOrder(QList<Finding> findings)
 {
-    QStringList findings;
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
+        return a.severity < b.severity;
+    });
+    QStringList texts;
+    for (const Finding &finding : findings)
+        texts << finding.text;
+    return texts;
+}
+
+QList<Finding> FileFindings(const QString &programDir)
+{
+    QList<Finding> findings;
     const QString plain = DataPaths::PlainDataFile(programDir);
     const QString encrypted = DataPaths::EncryptedDataFile(programDir);
     const QFileInfo plainInfo(plain);
     if (plainInfo.isFile() && plainInfo.size() > 0) {
         if (QFileInfo::exists(encrypted))
-            findings << QStringLiteral("Data.Raw.txt lies beside Data.txt with every password in "
-                                       "clear: delete it once Data.txt holds its entries.");
+            findings << Finding{Severity::Serious,
+                                QStringLiteral("Data.Raw.txt lies beside Data.txt with every "
+                                               "password in clear: delete it once Data.txt holds "
+                                               "its entries.")};
         else
-            findings << QStringLiteral("Data.Raw.txt holds every password in clear: run "
-                                       "'vaultrine-cli passwd' to move them into the encrypted "
-                                       "store, then delete it.");
+            findings << Finding{Severity::Serious,
+                                QStringLiteral("Data.Raw.txt holds every password in clear: run "
+                                               "'vaultrine-cli passwd' to move them into the "
+                                               "encrypted store, then delete it.")};
     }
     QStringList files = {plain, encrypted};
     const QDir dir(BackupFiles::DataFolder(programDir));
@@ -90,73 +107,88 @@ QStringList FileFindings(const QString &programDir)
             continue;
         const int mode = octalMode(info.permissions());
         if (mode & 0177)
-            findings << QStringLiteral("%1 is open to others (mode %2, wider than 0600): run "
-                                       "'chmod 600 %3'.")
-                                .arg(info.fileName(), QString::number(mode, 8).rightJustified(4, u'0'),
-                                     info.absoluteFilePath());
+            findings << Finding{Severity::Serious,
+                                QStringLiteral("%1 is open to others (mode %2, wider than 0600): "
+                                               "run 'chmod 600 %3'.")
+                                        .arg(info.fileName(),
+                                             QString::number(mode, 8).rightJustified(4, u'0'),
+                                             info.absoluteFilePath())};
     }
+    for (const QString &copy : ConflictCopies::Find(dir.filePath(QStringLiteral("Data.txt"))))
+        findings << Finding{Severity::Serious,
+                            QStringLiteral("%1 is a copy a sync tool left beside Data.txt; its "
+                                           "changes are not in the store: open Vaultrine, which "
+                                           "merges it, then delete the copy.")
+                                    .arg(QFileInfo(copy).fileName())};
     return findings;
 }
 
-QStringList LineFindings(const QList<SkippedLine> &skipped, const QString &fileName)
+QList<Finding> LineFindings(const QList<SkippedLine> &skipped, const QString &fileName)
 {
     const QString remedy = fileName == u"Data.txt"
             ? QStringLiteral("The next change keeps the old file as Data.txt.bak.")
             : QStringLiteral("Correct the line in %1.").arg(fileName);
-    QStringList findings;
+    QList<Finding> findings;
     for (const SkippedLine &line : skipped) {
         const QString site = line.site.isEmpty() ? QString()
                                                  : QStringLiteral(" (site %1)").arg(quoted(line.site));
-        findings << QStringLiteral("Line %1 of %2%3 does not load: %4 %5")
-                            .arg(line.lineNumber)
-                            .arg(fileName, site, line.reason, remedy);
+        findings << Finding{Severity::Serious,
+                            QStringLiteral("Line %1 of %2%3 does not load: %4 %5")
+                                    .arg(line.lineNumber)
+                                    .arg(fileName, site, line.reason, remedy)};
     }
     return findings;
 }
 
-QStringList KeyFindings(const QString &compatiblePassword)
+QList<Finding> KeyFindings(const QString &compatiblePassword)
 {
     const QString remedy = QStringLiteral("run 'vaultrine-cli passwd' and choose one of letters and "
                                           "digits, or 'vaultrine-cli passwd --sealed'.");
     if (CompatibleKeyStrength::CountingCharacters(compatiblePassword) == 0)
-        return {QStringLiteral("The master password protects nothing: none of its characters "
-                               "counts for the compatible format, so any password of spaces opens "
-                               "Data.txt; ")
-                + remedy};
+        return {{Severity::Serious,
+                 QStringLiteral("The master password protects nothing: none of its characters "
+                                "counts for the compatible format, so any password of spaces "
+                                "opens Data.txt; ")
+                         + remedy}};
     const QString notice = CompatibleKeyStrength::Notice(compatiblePassword);
     if (notice.isEmpty())
         return {};
-    return {QStringLiteral("The master password is weaker than it looks: %1 The others count as "
-                           "spaces; ")
-                    .arg(notice)
-            + remedy};
+    return {{Severity::Weakness,
+             QStringLiteral("The master password is weaker than it looks: %1 The others count as "
+                            "spaces; ")
+                             .arg(notice)
+                     + remedy}};
 }
 
-QStringList EntryFindings(const PassCol &entries)
+QList<Finding> EntryFindings(const PassCol &entries, Readers readers)
 {
-    QStringList findings;
+    QList<Finding> findings;
+    const auto add = [&](const QString &text) { findings << Finding{Severity::Entry, text}; };
     QHash<QString, QStringList> sitesByPassword;
     QStringList reusedOrder;
     for (const auto &item : entries) {
-        const QStringList extended = extendedFields(*item);
+        const QStringList extended = readers == Readers::OlderToo ? extendedFields(*item)
+                                                                  : QStringList();
         if (!extended.isEmpty())
-            findings << QStringLiteral("Entry %1: its %2 %3 characters that older readers see as "
-                                       "spaces (Vaultrine keeps them exactly); change them if "
-                                       "older readers must read this store.")
-                                .arg(quoted(item->Site), namesInProse(extended),
-                                     extended.size() == 1 ? QStringLiteral("holds")
-                                                          : QStringLiteral("hold"));
+            findings << Finding{Severity::OlderReaders,
+                                QStringLiteral("Entry %1: its %2 %3 characters that older readers "
+                                               "see as spaces (Vaultrine keeps them exactly); "
+                                               "change them if older readers must read this "
+                                               "store.")
+                                        .arg(quoted(item->Site), namesInProse(extended),
+                                             extended.size() == 1 ? QStringLiteral("holds")
+                                                                  : QStringLiteral("hold"))};
         if (item->PassWord.isEmpty()) {
-            findings << QStringLiteral("Entry %1 has an empty password: give it one with %2.")
-                                .arg(quoted(item->Site), regenerate(item->Site));
+            add(QStringLiteral("Entry %1 has an empty password: give it one with %2.")
+                        .arg(quoted(item->Site), regenerate(item->Site)));
             continue;
         }
         if (item->PassWord.size() < PasswordGenerator::MinLength)
-            findings << QStringLiteral("Entry %1 has a password shorter than %2 characters: "
-                                       "replace it with %3.")
-                                .arg(quoted(item->Site))
-                                .arg(PasswordGenerator::MinLength)
-                                .arg(regenerate(item->Site));
+            add(QStringLiteral("Entry %1 has a password shorter than %2 characters: replace it "
+                               "with %3.")
+                        .arg(quoted(item->Site))
+                        .arg(PasswordGenerator::MinLength)
+                        .arg(regenerate(item->Site)));
         QStringList &sites = sitesByPassword[item->PassWord];
         if (sites.size() == 1)
             reusedOrder << item->PassWord;
@@ -167,9 +199,9 @@ QStringList EntryFindings(const PassCol &entries)
         QStringList names;
         for (const QString &site : sites)
             names << quoted(site);
-        findings << QStringLiteral("Entries %1 share one password: give each its own with %2.")
-                            .arg(names.join(QStringLiteral(", ")),
-                                 QStringLiteral("'vaultrine-cli edit SITE --generate'"));
+        add(QStringLiteral("Entries %1 share one password: give each its own with %2.")
+                    .arg(names.join(QStringLiteral(", ")),
+                         QStringLiteral("'vaultrine-cli edit SITE --generate'")));
     }
     return findings;
 }

@@ -11,17 +11,44 @@
 // No finding ever holds a password.
 namespace HealthCheck {
 
-// Data.Raw.txt holding passwords in clear; data files others may read.
-QStringList FileFindings(const QString &programDir);
+// How soon a finding needs attention; `check` lists the most serious first.
+enum class Severity {
+    // Every entry is exposed or at risk now: passwords in clear, files others
+    // read, a master password that protects nothing, old copies of the store,
+    // lines or copies whose entries are not in the store.
+    Serious,
+    // The store as a whole is weaker than it could be.
+    Weakness,
+    // One entry's password.
+    Entry,
+    // What older readers see of an entry.
+    OlderReaders,
+};
+
+struct Finding {
+    Severity severity;
+    QString text;
+};
+
+// The findings' texts, the most serious first, each severity in the order given.
+QStringList InOrder(QList<Finding> findings);
+
+// Data.Raw.txt holding passwords in clear; data files others may read;
+// copies that sync tools left beside Data.txt.
+QList<Finding> FileFindings(const QString &programDir);
 
 // Lines of the data file named fileName that did not load, and why.
-QStringList LineFindings(const QList<SkippedLine> &skipped, const QString &fileName);
+QList<Finding> LineFindings(const QList<SkippedLine> &skipped, const QString &fileName);
 
 // A compatible store's master password in which some characters, or none,
 // count for the cipher.
-QStringList KeyFindings(const QString &compatiblePassword);
+QList<Finding> KeyFindings(const QString &compatiblePassword);
 
-// Values older readers see only as spaces; empty, reused and short passwords.
-QStringList EntryFindings(const PassCol &entries);
+// Whether older readers read the store: a plain or compatible one, not a sealed one.
+enum class Readers { OlderToo, VaultrineOnly };
+
+// Empty, reused and short passwords; for a store older readers read, values
+// they see only as spaces.
+QList<Finding> EntryFindings(const PassCol &entries, Readers readers);
 
 } // namespace HealthCheck

@@ -107,7 +107,8 @@ int Passwd(const QStringList &words, Console &console)
         if (!refusal.isEmpty())
             return Fail(console, Error{ErrorKind::Failed,
                                        refusal + QStringLiteral(" Nothing has been changed; --sealed "
-                                                                "chooses Strong encryption.")});
+                                                                "writes the sealed store, which "
+                                                                "takes any password.")});
         if (const QString notice = CompatibleKeyStrength::Notice(password.value()); !notice.isEmpty())
             console.Err(notice);
     }

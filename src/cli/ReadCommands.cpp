@@ -77,13 +77,18 @@ int Search(const QStringList &words, Console &console)
     if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
         return Fail(console, opened.error());
     const QString text = args.Positional(0);
+    bool any = false;
     for (const auto &item : session.Entries()) {
         const bool found = item->Site.contains(text, Qt::CaseInsensitive)
                 || item->UserName.contains(text, Qt::CaseInsensitive)
                 || item->URL.contains(text, Qt::CaseInsensitive);
         if (found)
             console.Out(item->Site);
+        any = any || found;
     }
+    // No match is an answer, not a failure: scripts see empty output and status 0.
+    if (!any)
+        console.Err(QStringLiteral("no site matches ") + text);
     return 0;
 }
 

@@ -101,7 +101,7 @@ int Export(const QStringList &words, Console &console)
     StoreSession session(args.ProgramDir(), console);
     if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
         return Fail(console, opened.error());
-    console.Err(QStringLiteral("Warning: the output holds every password in clear; keep it safe "
+    console.Err(QStringLiteral("warning: the output holds every password in clear; keep it safe "
                                "and delete it once it has been imported."));
     QString text = CsvWriter::Row({QStringLiteral("Group"), QStringLiteral("Title"),
                                    QStringLiteral("Username"), QStringLiteral("Password"),

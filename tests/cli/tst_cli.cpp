@@ -255,7 +255,7 @@ void TestCli::firstStoreAsksNewMasterPassword_data()
             << false << QString();
     QTest::newRow("compatible, some characters do not count")
             << QStringList{"add", "First", "--compatible"} << QByteArray("new k\xc3\xa9y!")
-            << false << "5 of 8 characters count for the compatible format.";
+            << false << "vaultrine-cli: 5 of 8 characters count for the compatible format.";
 }
 
 void TestCli::firstStoreAsksNewMasterPassword()
@@ -272,7 +272,7 @@ void TestCli::firstStoreAsksNewMasterPassword()
     QCOMPARE(storedEntries(empty.path(), QString::fromUtf8(newKey)),
              QStringList{"First\t\tfirst pw\t"});
     QCOMPARE(runCli(empty.path(), {"list"}, "other\n").err.trimmed(),
-             QString("Your password is invalid!"));
+             QString("vaultrine-cli: Your password is invalid!"));
     QTemporaryDir none;
     const CliResult list = runCli(none.path(), {"list"}, QByteArray());
     QCOMPARE(list.status, 0);

@@ -68,9 +68,9 @@ void TestCliKeys::passwdCountsCompatibleCharacters_data()
     QTest::addColumn<QString>("err"); // the whole standard error
 
     const QString refusal = QStringLiteral(
-            "None of these characters counts for the compatible format: use letters or digits, or "
-            "choose Strong encryption. Nothing has been changed; --sealed chooses Strong "
-            "encryption.\n");
+            "vaultrine-cli: None of these characters counts for the compatible format: use letters "
+            "or digits, or choose Strong encryption. Nothing has been changed; --sealed writes the "
+            "sealed store, which takes any password.\n");
     QTest::newRow("symbols only") << QStringList{} << "!@#$%^*()_+-~" << 1 << refusal;
     QTest::newRow("Cyrillic") << QStringList{} << "пароль" << 1 << refusal;
     QTest::newRow("CJK") << QStringList{} << "密码密码" << 1 << refusal;
@@ -78,7 +78,7 @@ void TestCliKeys::passwdCountsCompatibleCharacters_data()
     QTest::newRow("--compatible from nothing that counts")
             << QStringList{"--compatible"} << "@@@@" << 1 << refusal;
     QTest::newRow("some count") << QStringList{} << "abc !@#" << 0
-                                << "3 of 7 characters count for the compatible format.\n";
+                                << "vaultrine-cli: 3 of 7 characters count for the compatible format.\n";
     QTest::newRow("every character counts") << QStringList{} << "Ab1&./:=?|" << 0 << "";
     QTest::newRow("sealed takes every byte") << QStringList{"--sealed"} << "!@#$%^*()_+-~" << 0
                                              << "";
@@ -221,8 +221,8 @@ void TestCliKeys::damagedSealedStoreIsNamed()
     QVERIFY(writeBytes(dataFile(), bytes));
     const CliResult r = runCli(dir(), {"list"}, line("Sealed99"));
     QCOMPARE(r.status, 1);
-    QCOMPARE(r.err, QString("Your password is invalid! If you are sure of the password, Data.txt "
-                            "may have been damaged; it has not been changed.\n"));
+    QCOMPARE(r.err, QString("vaultrine-cli: Your password is invalid! If you are sure of the "
+                            "password, Data.txt may have been damaged; it has not been changed.\n"));
     QCOMPARE(readBytes(dataFile()), bytes);
 }
 

@@ -1,0 +1,71 @@
+# bash completion for vaultrine-cli: its commands, each command's options, and
+# the values of --field. The word lists are written here (a test checks them
+# against vaultrine-cli's own help), so completing never runs vaultrine-cli
+# and never reads a data file.
+
+_vaultrine_cli_options() {
+    local common="--dir --help --help-all"
+    case $1 in
+        list | ls | search | check | help) echo "$common" ;;
+        show) echo "$common --field --show-password" ;;
+        clip) echo "$common --field --seconds" ;;
+        add) echo "$common --username --url --generate --length --compatible" ;;
+        edit) echo "$common --site --username --url --password --generate --length" ;;
+        rm) echo "$common --yes" ;;
+        passwd) echo "$common --yes --sealed --compatible" ;;
+        generate) echo "$common --length --symbols" ;;
+        import) echo "$common --compatible" ;;
+        export) echo "$common --force" ;;
+    esac
+}
+
+_vaultrine_cli() {
+    local commands="list ls show search clip add edit rm passwd generate check import export help"
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=""
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    COMPREPLY=()
+
+    case $prev in
+        --dir | -d | -dir)
+            COMPREPLY=($(compgen -d -- "$cur"))
+            return
+            ;;
+        --field | -f)
+            COMPREPLY=($(compgen -W "site username password url" -- "$cur"))
+            return
+            ;;
+    esac
+
+    # The command is the first word that is neither an option nor the folder
+    # after --dir.
+    local i command=""
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case ${COMP_WORDS[i]} in
+            --dir | -d | -dir) ((i++)) ;;
+            -*) ;;
+            *)
+                command=${COMP_WORDS[i]}
+                break
+                ;;
+        esac
+    done
+
+    if [[ -z $command ]]; then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W "--dir --help --version" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        fi
+        return
+    fi
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$(_vaultrine_cli_options "$command")" -- "$cur"))
+    elif [[ $command == help ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    elif [[ $command == import ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+        compopt -o filenames 2>/dev/null
+    fi
+}
+
+complete -F _vaultrine_cli vaultrine-cli

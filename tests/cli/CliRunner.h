@@ -19,7 +19,7 @@ struct CliResult {
 inline CliResult runCli(const QString &dir, QStringList args, const QByteArray &input,
                         const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    if (!args.contains(QStringLiteral("--dir")))
+    if (!args.contains(QStringLiteral("--dir")) && !args.contains(QStringLiteral("-d")))
         args << QStringLiteral("--dir") << dir;
     QProcess p;
     p.setProcessEnvironment(env);

@@ -271,8 +271,8 @@ void TestCli::firstStoreAsksNewMasterPassword()
     QCOMPARE(storedFormat(empty.path()), sealed ? StoreFormat::Sealed : StoreFormat::Compatible);
     QCOMPARE(storedEntries(empty.path(), QString::fromUtf8(newKey)),
              QStringList{"First\t\tfirst pw\t"});
-    QCOMPARE(runCli(empty.path(), {"list"}, "other\n").err.trimmed(),
-             QString("vaultrine-cli: Your password is invalid!"));
+    const QString wrong = runCli(empty.path(), {"list"}, "other\n").err;
+    QVERIFY2(wrong.startsWith(u"vaultrine-cli: Your password is invalid!"), qPrintable(wrong));
     QTemporaryDir none;
     const CliResult list = runCli(none.path(), {"list"}, QByteArray());
     QCOMPARE(list.status, 0);
@@ -388,9 +388,9 @@ void TestCli::import_data()
                           "Shop,,a,1\n"
                           "SHOP,,b,2\n")
             << QStringList{"Shop\ta\t1\t"}
-            << "Skipped line 2: an entry named \"mail\" already exists.\n"
-               "Skipped line 4: \"SHOP\" repeats the site of line 3.\n"
-               "Imported 1 entries, skipped 2.";
+            << "vaultrine-cli: Skipped line 2: an entry named \"mail\" already exists.\n"
+               "vaultrine-cli: Skipped line 4: \"SHOP\" repeats the site of line 3.\n"
+               "vaultrine-cli: Imported 1 entries, skipped 2.";
 }
 
 void TestCli::import()

@@ -203,7 +203,7 @@ void TestCliKeys::passwdNamesOldStores()
     QVERIFY(QFile::copy(dataFile(), dataFile() + ".bak"));
     const CliResult r = runCli(dir(), {"passwd", "--sealed"}, line("NewKey88") + line("Sealed99"));
     QCOMPARE(r.status, 0);
-    QVERIFY2(r.err.startsWith("Data.txt.bak (compatible, "), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith("vaultrine-cli: Data.txt.bak (compatible, "), qPrintable(r.err));
     QVERIFY(r.err.contains("may hold every entry under an earlier master password"));
     QVERIFY(r.err.contains("'shred -u " + dataFile() + ".bak'"));
 }

@@ -57,8 +57,8 @@ QString Overview()
     text += QStringLiteral(
             "\nShort options: -d DIR, -u USER NAME, -f FIELD, -l LENGTH, -y (--yes).\n"
             "'vaultrine-cli help COMMAND' describes each. Exit status: 0 success, 1 an error,\n"
-            "2 wrong usage; check gives 3 when it has findings, import 4 when it left\n"
-            "something out. 'vaultrine-cli --version' prints the version.\n");
+            "2 wrong usage; check gives 3 when it has findings. 'vaultrine-cli --version'\n"
+            "prints the version.\n");
     return text;
 }
 

@@ -44,8 +44,10 @@ Status ClipHelper::Start(std::chrono::seconds clearAfter)
                                   QDir::toNativeSeparators(QCoreApplication::applicationDirPath()))};
     m_process.start(program, {QStringLiteral("--seconds"), QString::number(clearAfter.count())});
     if (!m_process.waitForStarted())
-        return Error{ErrorKind::Failed, QStringLiteral("The clipboard helper %1 could not be started: %2.")
-                                                .arg(program, m_process.errorString())};
+        return Error{ErrorKind::Failed,
+                     QStringLiteral("The clipboard helper %1 could not be started: %2. Install it "
+                                    "again with scripts/run.")
+                             .arg(program, m_process.errorString())};
     return waitForLine(ClipHelperProtocol::ReadyLine);
 }
 
@@ -92,6 +94,7 @@ Error ClipHelper::failure()
     }
     return Error{ErrorKind::Failed,
                  QStringLiteral("The clipboard helper %1 stopped unexpectedly (%2), so the clipboard "
-                                "was not set or not cleared.")
+                                "was not set or not cleared: copy something else over it, and run "
+                                "the command again.")
                          .arg(QLatin1String(ClipHelperProtocol::ProgramName), m_process.errorString())};
 }

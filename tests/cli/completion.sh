@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The shell completion of vaultrine-cli against the real program's help: bash
-# completion offers exactly the commands of 'vaultrine-cli --help' and, for
-# each, exactly the long options of 'vaultrine-cli COMMAND --help'; the zsh
-# function lists the same words; completing never runs vaultrine-cli and
-# never opens a data file.
+# and zsh completion offer exactly the commands of 'vaultrine-cli --help' and,
+# for each, exactly the long options of 'vaultrine-cli COMMAND --help';
+# completing never runs vaultrine-cli and never opens a data file.
 set -euo pipefail
 
 CLI="$(realpath "$1")"
@@ -59,14 +58,29 @@ for command in $commands; do
         "$(complete_words vaultrine-cli --dir /tmp "$command" Site --)"
 done
 
-# zsh: the descriptions' names, and the options each command's case adds.
+# zsh: the function itself, run with stand-ins for zsh's completion builtins
+# that print what they would offer.
 ZSH="$COMPLETION/_vaultrine-cli"
 head -1 "$ZSH" | grep -qx '#compdef vaultrine-cli' || fail "zsh: no #compdef line"
-expect "zsh: commands" "$commands" "$(sed -nE "s/^    '([a-z]+):.*/\1/p" "$ZSH")"
-common="$(sed -nE 's/^options=\((.*)\)$/\1/p' "$ZSH")"
+complete_zsh() {
+    COMPLETION_FILE="$ZSH" zsh -f -c '
+        compadd() { [[ $1 == -- ]] && shift; print -r -- "$@" }
+        _describe() { local -a list; list=("${(@P)2}"); print -r -- "${list[@]%%:*}" }
+        _files() { print -r -- "<files $*>" }
+        local -a offered
+        words=("$@"); CURRENT=$#; PREFIX=$words[CURRENT]
+        offered=(${=$(source "$COMPLETION_FILE")})
+        print -r -- ${(M)offered:#${PREFIX}*}' zsh "$@"
+}
+expect "zsh: commands" "$commands" "$(complete_zsh vaultrine-cli '')"
+expect "zsh: commands after -d" "$commands" "$(complete_zsh vaultrine-cli -d /tmp '')"
+expect "zsh: a command's start" "search show" "$(complete_zsh vaultrine-cli s)"
+expect "zsh: help's argument" "$commands" "$(complete_zsh vaultrine-cli help '')"
+expect "zsh: -f's values" "password" "$(complete_zsh vaultrine-cli clip Mail -f pa)"
+expect "zsh: --dir's value" "<files -/>" "$(complete_zsh vaultrine-cli --dir '')"
 for command in $commands; do
-    added="$(sed -nE "s/^    ([a-z |]*[ ])?$command( [a-z |]*)?\) options\+=\((.*)\) ;;$/\3/p" "$ZSH")"
-    expect "zsh: options of $command" "${options[$command]}" "$common $added"
+    expect "zsh: options of $command" "${options[$command]}" \
+        "$(complete_zsh vaultrine-cli --dir /tmp "$command" Site --)"
 done
 
 # Completing in a folder that holds a store, with a vaultrine-cli first on

@@ -99,12 +99,14 @@ for line in "vaultrine-cli " "vaultrine-cli show " "vaultrine-cli show Ma" "vaul
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     _vaultrine_cli
 done'
-if command -v strace >/dev/null; then
+# strace where it may trace (some containers forbid it); the stand-in always.
+if strace -qq -o /dev/null true 2>/dev/null; then
     PATH="$WORK/bin:$PATH" strace -f -qq -e trace=open,openat,execve -o "$WORK/trace" \
         bash -c "$probe" probe "$COMPLETION/vaultrine-cli.bash"
     grep -E 'Data(\.Raw)?\.txt' "$WORK/trace" && fail "completion opened a data file"
     grep -E 'execve\("[^"]*vaultrine-cli"' "$WORK/trace" && fail "completion ran vaultrine-cli"
 else
+    echo "strace cannot trace here: only the PATH stand-in checks that nothing runs" >&2
     PATH="$WORK/bin:$PATH" bash -c "$probe" probe "$COMPLETION/vaultrine-cli.bash"
 fi
 [ -e "$WORK/ran" ] && fail "completion ran vaultrine-cli"

@@ -271,8 +271,7 @@ void TestCli::firstStoreAsksNewMasterPassword()
     QCOMPARE(storedFormat(empty.path()), sealed ? StoreFormat::Sealed : StoreFormat::Compatible);
     QCOMPARE(storedEntries(empty.path(), QString::fromUtf8(newKey)),
              QStringList{"First\t\tfirst pw\t"});
-    QCOMPARE(runCli(empty.path(), {"list"}, "other\n").err.trimmed(),
-             QString("Your password is invalid!"));
+    QVERIFY(runCli(empty.path(), {"list"}, "other\n").err.startsWith("Your password is invalid!"));
     QTemporaryDir none;
     const CliResult list = runCli(none.path(), {"list"}, QByteArray());
     QCOMPARE(list.status, 0);

@@ -42,6 +42,7 @@ private slots:
     void firstStoreAsksNewMasterPassword_data();
     void firstStoreAsksNewMasterPassword();
     void newCompatibleKeyThatCountsNothingRefused();
+    void linkToMissingStoreRefusedBeforeAnyPassword();
     void passwdChangesMasterPassword();
     void plainMode();
     void passwdFromPlainWillNotReplaceUnasked();
@@ -229,6 +230,17 @@ void TestCli::writingCommands()
     QCOMPARE(QFile::permissions(dataFile()),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                      | QFileDevice::WriteUser);
+}
+
+void TestCli::linkToMissingStoreRefusedBeforeAnyPassword()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(dir.filePath("synced/Data.txt"), dir.filePath("Data.txt")));
+    const CliResult r = runCli(dir.path(), {"add", "First"}, "new key\nfirst pw\n");
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("which does not exist"), qPrintable(r.err));
+    QVERIFY(!r.err.contains("password", Qt::CaseInsensitive));
+    QVERIFY(QFileInfo(dir.filePath("Data.txt")).isSymLink());
 }
 
 void TestCli::newCompatibleKeyThatCountsNothingRefused()

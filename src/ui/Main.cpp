@@ -351,6 +351,14 @@ void Main::buildStrip()
     warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
     m_notice->setPalette(warn);
     m_notice->hide();
+    m_mergeCopies = new QToolButton(m_strip);
+    m_mergeCopies->setObjectName(QStringLiteral("MergeCopies"));
+    m_mergeCopies->setText(QStringLiteral("&Merge..."));
+    m_mergeCopies->setToolTip(QStringLiteral("Fold the conflict copies' entries into Data.txt; "
+                                             "an entry never goes, one that differs is kept "
+                                             "twice."));
+    m_mergeCopies->hide();
+    connect(m_mergeCopies, &QToolButton::clicked, this, &Main::mergeConflictCopies);
 }
 
 // The designed order stays step for step; the added controls come after the
@@ -421,7 +429,10 @@ void Main::layoutForSize()
     m_findLabel->setGeometry(list.left(), 5, labelWidth, 17);
     m_find->setGeometry(findLeft, 2, list.right() + 1 - findLeft, 21);
     m_status->setGeometry(frameLeft, 5, width() - frameLeft - 8, 17);
-    m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left(), 17);
+    const int mergeWidth = m_mergeCopies->isHidden() ? 0 : m_mergeCopies->sizeHint().width() + 4;
+    m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left() - mergeWidth, 17);
+    m_mergeCopies->setGeometry(width() - list.left() - mergeWidth + 4, StripRowHeight - 3,
+                               mergeWidth - 4, NoticeRowHeight);
 }
 
 void Main::SetEncryptFileButton()

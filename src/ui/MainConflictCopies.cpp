@@ -43,15 +43,16 @@ void Main::LookForConflictCopies()
             SetNotice(QString());
         return;
     }
+    // The names are long: the line says how many, its tooltip names them.
     const QStringList names = fileNames(m_conflictCopies);
     SetNotice(names.size() == 1
-                      ? QStringLiteral("A sync tool left a conflict copy of Data.txt: %1. Merge "
-                                       "folds its entries in.")
-                                .arg(names.front())
-                      : QStringLiteral("A sync tool left %1 conflict copies of Data.txt: %2. "
-                                       "Merge folds their entries in.")
-                                .arg(names.size())
-                                .arg(names.join(QStringLiteral(", "))));
+                      ? QStringLiteral("A sync tool left a conflict copy of Data.txt.")
+                      : QStringLiteral("A sync tool left %1 conflict copies of Data.txt.")
+                                .arg(names.size()));
+    m_notice->setToolTip(QStringLiteral("%1\n\nMerge folds %2 entries into Data.txt.")
+                                 .arg(names.join(u'\n'),
+                                      names.size() == 1 ? QStringLiteral("its")
+                                                        : QStringLiteral("their")));
 }
 
 void Main::mergeConflictCopies()

@@ -102,13 +102,15 @@ Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgai
             sitesOf(Merge::ThreeWay(base, entries, theirs).deletions, Merge::Side::Theirs);
     if (!theirDeletions.isEmpty()) {
         const int choice = m_platform.Choose(
-                QStringLiteral("The merge would delete %1 entries that the other program deleted "
-                               "and you have not changed: %2.\n\n"
+                QStringLiteral("The merge would delete %1 that the other program deleted and you "
+                               "have not changed: %2.\n\n"
                                "Keep them: the merged store keeps these entries.\n"
                                "Delete them: the merged store leaves them out, as the other "
                                "program did.\n"
                                "Cancel: leave the file and your change as they are.")
-                        .arg(theirDeletions.size())
+                        .arg(theirDeletions.size() == 1
+                                     ? QStringLiteral("1 entry")
+                                     : QStringLiteral("%1 entries").arg(theirDeletions.size()))
                         .arg(someNames(theirDeletions)),
                 {QStringLiteral("&Keep them"), QStringLiteral("&Delete them"),
                  QStringLiteral("Cancel")},

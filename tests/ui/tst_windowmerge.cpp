@@ -345,7 +345,8 @@ void TestWindowMerge::conflictCopyFoldedIn()
     auto *notice = f->mainChild<QLabel>("Notice");
     auto *merge = f->mainChild<QToolButton>("MergeCopies");
     QVERIFY(notice->isVisible());
-    QVERIFY(notice->text().contains(copyName));
+    QVERIFY(notice->text().contains("conflict copy of Data.txt"));
+    QVERIFY(notice->toolTip().contains(copyName));
     QVERIFY(merge->isVisible());
 
     f->platform.passwords = typed;

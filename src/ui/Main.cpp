@@ -363,7 +363,8 @@ void Main::buildStrip()
 
 // The designed order stays step for step; the added controls come after the
 // designed ones: the detail panel's after Create (where the hidden edit panel
-// begins), the edit panel's after CancelSave, and Find last, before the list.
+// begins), the edit panel's after CancelSave, then Find and the notice's Merge,
+// before the list.
 void Main::setTabOrder()
 {
     QList<QWidget *> order = {m_passList, m_edit,         m_add,     m_delete,  m_close,
@@ -372,7 +373,7 @@ void Main::setTabOrder()
                               m_cancelSave};
     if (m_showEPwdButton)
         order << m_showEPwdButton;
-    order << m_generate << m_find;
+    order << m_generate << m_find << m_mergeCopies;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -351,11 +351,20 @@ void Main::buildStrip()
     warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
     m_notice->setPalette(warn);
     m_notice->hide();
+    m_mergeCopies = new QToolButton(m_strip);
+    m_mergeCopies->setObjectName(QStringLiteral("MergeCopies"));
+    m_mergeCopies->setText(QStringLiteral("&Merge..."));
+    m_mergeCopies->setToolTip(QStringLiteral("Fold the conflict copies' entries into Data.txt; "
+                                             "an entry never goes, one that differs is kept "
+                                             "twice."));
+    m_mergeCopies->hide();
+    connect(m_mergeCopies, &QToolButton::clicked, this, &Main::mergeConflictCopies);
 }
 
 // The designed order stays step for step; the added controls come after the
 // designed ones: the detail panel's after Create (where the hidden edit panel
-// begins), the edit panel's after CancelSave, and Find last, before the list.
+// begins), the edit panel's after CancelSave, then Find and the notice's Merge,
+// before the list.
 void Main::setTabOrder()
 {
     QList<QWidget *> order = {m_passList, m_edit,         m_add,     m_delete,  m_close,
@@ -364,7 +373,7 @@ void Main::setTabOrder()
                               m_cancelSave};
     if (m_showEPwdButton)
         order << m_showEPwdButton;
-    order << m_generate << m_find;
+    order << m_generate << m_find << m_mergeCopies;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -421,7 +430,10 @@ void Main::layoutForSize()
     m_findLabel->setGeometry(list.left(), 5, labelWidth, 17);
     m_find->setGeometry(findLeft, 2, list.right() + 1 - findLeft, 21);
     m_status->setGeometry(frameLeft, 5, width() - frameLeft - 8, 17);
-    m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left(), 17);
+    const int mergeWidth = m_mergeCopies->isHidden() ? 0 : m_mergeCopies->sizeHint().width() + 4;
+    m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left() - mergeWidth, 17);
+    m_mergeCopies->setGeometry(width() - list.left() - mergeWidth + 4, StripRowHeight - 3,
+                               mergeWidth - 4, NoticeRowHeight);
 }
 
 void Main::SetEncryptFileButton()

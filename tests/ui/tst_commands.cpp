@@ -356,10 +356,11 @@ void TestCommands::changedFileNeverOverwrittenUnseen_data()
 {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("reload") << QList<int>{0} << "reloaded";
-    QTest::newRow("replace, confirmed") << QList<int>{1, PlatformServices::IDYES} << "replaced";
-    QTest::newRow("replace, declined") << QList<int>{1, PlatformServices::IDNO} << "untouched";
-    QTest::newRow("cancel") << QList<int>{2} << "untouched";
+    // Merge (the default) is tested with the window's merges.
+    QTest::newRow("reload") << QList<int>{1} << "reloaded";
+    QTest::newRow("replace, confirmed") << QList<int>{2, PlatformServices::IDYES} << "replaced";
+    QTest::newRow("replace, declined") << QList<int>{2, PlatformServices::IDNO} << "untouched";
+    QTest::newRow("cancel") << QList<int>{3} << "untouched";
     QTest::newRow("box closed") << QList<int>{} << "untouched";
 }
 
@@ -377,6 +378,8 @@ void TestCommands::changedFileNeverOverwrittenUnseen()
 
     QVERIFY(!f->platform.questions.isEmpty());
     QVERIFY(f->platform.questions[0].prompt.contains("changed by another program"));
+    QCOMPARE(f->platform.questions[0].buttons,
+             QStringList({"&Merge", "&Reload", "Re&place...", "Cancel"}));
     QCOMPARE(f->platform.questions[0].defaultIndex, 0);
     if (outcome == "replaced") {
         QCOMPARE(f->platform.questions[1].flags & PlatformServices::MB_DEFBUTTON2,

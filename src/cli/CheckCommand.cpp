@@ -27,6 +27,7 @@ int Check(const QStringList &words, Console &console)
     QStringList findings = HealthCheck::FileFindings(state.ProgramDir())
             + HealthCheck::LineFindings(session.Skipped(), dataFile)
             + HealthCheck::EntryFindings(session.Entries());
+    findings += HealthCheck::ConflictCopyFindings(state.ProgramDir());
     findings += BackupFiles::Findings(state.ProgramDir());
     if (state.IsEncrypted && !session.FirstRun() && state.Format() == StoreFormat::Compatible) {
         findings << HealthCheck::KeyFindings(state.MasterPwd);

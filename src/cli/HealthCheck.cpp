@@ -100,7 +100,7 @@ QStringList FileFindings(const QString &programDir)
     return findings;
 }
 
-QStringList ConflictCopyFindings(const QString &programDir)
+QStringList ConflictCopyFindings(const QString &programDir, const QString &dirOption)
 {
     const QString dataFile = DataPaths::EncryptedDataFile(programDir);
     const auto target = FileLinks::FinalTarget(dataFile);
@@ -108,8 +108,9 @@ QStringList ConflictCopyFindings(const QString &programDir)
     for (const QString &copy : ConflictCopies::Find(target ? target.value() : dataFile))
         findings << QStringLiteral("%1 is a copy of the store that a sync tool left when two "
                                    "machines changed it while apart; its entries are not in "
-                                   "Data.txt until merged: run 'vaultrine-cli merge \"%2\"'.")
-                            .arg(QFileInfo(copy).fileName(), copy);
+                                   "Data.txt until merged: run 'vaultrine-cli %2merge \"%3\"'.")
+                            .arg(QFileInfo(copy).fileName(),
+                                 dirOption.isEmpty() ? QString() : dirOption + u' ', copy);
     return findings;
 }
 

@@ -33,10 +33,11 @@ void tellMerged(const Merge::TwoWayResult &merged, const QString &name, Console 
                             .arg(name));
         return;
     }
-    console.Err(QStringLiteral("Merged %1 into Data.txt: %2 entries added, %3 kept twice.")
-                        .arg(name)
-                        .arg(merged.added.size())
-                        .arg(merged.keptTwice.size()));
+    const auto entries = [](qsizetype n) {
+        return QString::number(n) + (n == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+    };
+    console.Err(QStringLiteral("Merged %1 into Data.txt: %2 added, %3 kept twice.")
+                        .arg(name, entries(merged.added.size()), entries(merged.keptTwice.size())));
     for (const QString &site : merged.added)
         console.Err(QStringLiteral("  added %1").arg(quoted(site, console)));
     for (const Merge::KeptTwice &kept : merged.keptTwice)

@@ -111,7 +111,7 @@ void TestCliMerge::merge_data()
 
     const auto C = StoreFormat::Compatible;
     const auto S = StoreFormat::Sealed;
-    const QStringList summary = {"Merged " + CopyName + " into Data.txt: 1 entries added, 1 kept twice.",
+    const QStringList summary = {"Merged " + CopyName + " into Data.txt: 1 entry added, 1 entry kept twice.",
                                  "added \"Shop\"",
                                  "kept twice: \"Bank\", and the version of " + CopyName
                                          + " as \"Bank (other copy)\"",
@@ -306,7 +306,9 @@ void TestCliMerge::checkFindsCopies()
     QCOMPARE(found.size(), 1);
     QVERIFY2(found[0].startsWith(copyName + " is a copy of the store that a sync tool left"),
              qPrintable(found[0]));
-    QVERIFY2(found[0].contains("'vaultrine-cli merge \"" + copy + "\"'"), qPrintable(found[0]));
+    // The command as named works on the same store: with the --dir check was given.
+    QVERIFY2(found[0].contains("'vaultrine-cli --dir \"" + dir() + "\" merge \"" + copy + "\"'"),
+             qPrintable(found[0]));
 
     const CliResult merged = runCli(dir(), {"merge", copy}, lines({Key}));
     QVERIFY2(merged.status == 0, qPrintable(merged.err));

@@ -109,15 +109,18 @@ class Side:
              "--gui-address=http://127.0.0.1:%d" % self.gui_port, "--gui-apikey=" + self.api_key],
             env=self.env, stdout=log, stderr=subprocess.STDOUT)
         while True:
-            if self.process.poll() is not None:
-                fail("syncthing %s ended at start; see its log" % self.name)
             try:
                 if self.rest("GET", "/rest/system/ping", timeout=1).get("ping") == "pong":
                     return
             except (urllib.error.URLError, ConnectionError, OSError):
                 pass
-            # The REST interface is not up yet: ask again at once, within the time.
-            left()
+            # The REST interface is not up yet: ask again once the process has
+            # had a moment, and give up at once should it end.
+            try:
+                self.process.wait(timeout=min(0.1, left()))
+                fail("syncthing %s ended at start" % self.name)
+            except subprocess.TimeoutExpired:
+                pass
 
     def rest(self, method, path, body=None, timeout=10):
         data = json.dumps(body).encode() if body is not None else None
@@ -254,7 +257,7 @@ def main():
         copy = copies[0]
 
         out, _ = cli(a, ["check"], status=(3,))
-        if copy not in out or "vaultrine-cli merge" not in out:
+        if 'merge "%s"' % os.path.join(a.folder, copy) not in out:
             fail("check does not name %s:\n%s" % (copy, out))
         _, err = cli(a, ["merge", os.path.join(a.folder, copy)])
         if "has been removed" not in err:
@@ -277,6 +280,14 @@ def main():
             fail("a conflict copy is still named on the second machine:\n" + out)
         print("one store on two machines: conflict copy found, merged, carried back; nothing lost")
         return 0
+    except BaseException:
+        for side in sides:
+            log = os.path.join(side.root, "syncthing.log")
+            if os.path.exists(log):
+                with open(log) as f:
+                    sys.stderr.write("--- syncthing %s, last lines:\n%s" % (
+                        side.name, "".join(f.readlines()[-15:])))
+        raise
     finally:
         for side in sides:
             side.stop()

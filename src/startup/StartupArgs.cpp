@@ -5,6 +5,7 @@
 #include "ui/AppTitle.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace StartupArgs {
 
@@ -14,15 +15,25 @@ std::optional<QString> DataFolder(const QStringList &arguments, PlatformServices
     const QCommandLineOption dir(QStringLiteral("dir"),
                                  QStringLiteral("The folder that holds the data files."),
                                  QStringLiteral("DIR"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows how to start Vaultrine."));
     parser.addOption(dir);
-    const auto refuse = [&](const QString &reason) -> std::optional<QString> {
-        platform.Ask(reason + QStringLiteral("\n\nUsage: vaultrine [--dir DIR]"),
-                     PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
-        platform.EndProgram(2);
+    parser.addOption(help);
+    const QString usage = QStringLiteral(
+            "Usage: vaultrine [--dir DIR]\n\nStarts Vaultrine on the data files in DIR, which "
+            "must be an existing folder, or else in the program's own folder.");
+    const auto end = [&](const QString &text, int flags, int status) -> std::optional<QString> {
+        platform.Ask(text, PlatformServices::MB_OK | flags, AppTitle);
+        platform.EndProgram(status);
         return std::nullopt;
+    };
+    const auto refuse = [&](const QString &reason) {
+        return end(reason + QStringLiteral("\n\n") + usage, PlatformServices::MB_ICONERROR, 2);
     };
     if (!parser.parse(QStringList{QStringLiteral("vaultrine")} + arguments))
         return refuse(parser.errorText() + u'.');
+    if (parser.isSet(help))
+        return end(usage, PlatformServices::MB_ICONINFORMATION, 0);
     if (!parser.positionalArguments().isEmpty())
         return refuse(QStringLiteral("Unexpected argument '%1'.")
                               .arg(parser.positionalArguments().constFirst()));
@@ -31,7 +42,7 @@ std::optional<QString> DataFolder(const QStringList &arguments, PlatformServices
     const QString folder = parser.value(dir);
     if (const Status usable = DataFolder::Check(folder); !usable)
         return refuse(usable.error().reason);
-    return folder;
+    return QFileInfo(folder).absoluteFilePath();
 }
 
 } // namespace StartupArgs

@@ -18,17 +18,26 @@ void TestStartupArgs::dataFolder_data()
     QTest::addColumn<QStringList>("args");     // "DIR" stands for the data folder, "FILE" for a file
     QTest::addColumn<QString>("folder");       // what is chosen, or empty when refused
     QTest::addColumn<QString>("message");      // part of the one message when refused
+    QTest::addColumn<int>("status");           // the exit status when refused
 
-    QTest::newRow("none: the program's folder") << QStringList{} << "PROGRAM" << "";
-    QTest::newRow("--dir DIR") << QStringList{"--dir", "DIR"} << "DIR" << "";
-    QTest::newRow("--dir=DIR") << QStringList{"--dir=DIR"} << "DIR" << "";
+    QTest::newRow("none: the program's folder") << QStringList{} << "PROGRAM" << "" << 0;
+    QTest::newRow("--dir DIR") << QStringList{"--dir", "DIR"} << "DIR" << "" << 0;
+    QTest::newRow("a relative DIR comes back absolute")
+            << QStringList{"--dir", "RELATIVE"} << "DIR" << "" << 0;
+    QTest::newRow("--dir=DIR") << QStringList{"--dir=DIR"} << "DIR" << "" << 0;
     QTest::newRow("a missing folder") << QStringList{"--dir", "DIR/missing"} << ""
-                                      << "DIR/missing does not exist";
-    QTest::newRow("a file") << QStringList{"--dir", "FILE"} << "" << "FILE is a file, not a folder";
-    QTest::newRow("--dir without a folder") << QStringList{"--dir"} << "" << "Missing value after '--dir'";
-    QTest::newRow("--dir empty") << QStringList{"--dir", ""} << "" << "--dir needs the folder";
-    QTest::newRow("an unknown option") << QStringList{"--colour"} << "" << "Unknown option 'colour'";
-    QTest::newRow("an argument") << QStringList{"Data.txt"} << "" << "Unexpected argument 'Data.txt'";
+                                      << "DIR/missing does not exist" << 2;
+    QTest::newRow("a file") << QStringList{"--dir", "FILE"} << "" << "FILE is a file, not a folder"
+                            << 2;
+    QTest::newRow("--dir without a folder") << QStringList{"--dir"} << ""
+                                            << "Missing value after '--dir'" << 2;
+    QTest::newRow("--dir empty") << QStringList{"--dir", ""} << "" << "--dir needs the folder" << 2;
+    QTest::newRow("an unknown option") << QStringList{"--colour"} << ""
+                                       << "Unknown option 'colour'" << 2;
+    QTest::newRow("an argument") << QStringList{"Data.txt"} << ""
+                                 << "Unexpected argument 'Data.txt'" << 2;
+    QTest::newRow("--help") << QStringList{"--help", "--dir", "DIR/missing"} << ""
+                            << "Starts Vaultrine on the data files in" << 0;
 }
 
 void TestStartupArgs::dataFolder()
@@ -36,13 +45,17 @@ void TestStartupArgs::dataFolder()
     QFETCH(QStringList, args);
     QFETCH(QString, folder);
     QFETCH(QString, message);
+    QFETCH(int, status);
 
     QTemporaryDir program;
     QTemporaryDir data;
     const QString file = data.filePath("Data.txt");
     QVERIFY(writeBytes(file, "x"));
     const auto expand = [&](QString s) {
-        return s.replace("PROGRAM", program.path()).replace("DIR", data.path()).replace("FILE", file);
+        return s.replace("PROGRAM", program.path())
+                .replace("RELATIVE", QDir::current().relativeFilePath(data.path()))
+                .replace("DIR", data.path())
+                .replace("FILE", file);
     };
     for (QString &arg : args)
         arg = expand(arg);
@@ -59,9 +72,9 @@ void TestStartupArgs::dataFolder()
     QCOMPARE(platform.questions.size(), 1);
     QVERIFY2(platform.questions[0].prompt.contains(expand(message)),
              qPrintable(platform.questions[0].prompt));
-    QVERIFY(platform.questions[0].flags & PlatformServices::MB_ICONERROR);
+    QCOMPARE(bool(platform.questions[0].flags & PlatformServices::MB_ICONERROR), status != 0);
     QVERIFY(platform.ended);
-    QCOMPARE(platform.exitCode, 2);
+    QCOMPARE(platform.exitCode, status);
     QVERIFY(!QFileInfo::exists(data.filePath("missing")));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ProcessHardening.h"
 #include "platform/QtPlatform.h"
 #include "startup/Startup.h"
+#include "startup/StartupArgs.h"
 #include "ui/AppTitle.h"
 
 #include <QApplication>
@@ -18,7 +19,10 @@ int main(int argc, char *argv[])
     // The menu entry that scripts/run installs: vaultrine.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("vaultrine"));
     QtPlatform platform;
-    Startup startup(platform);
+    const auto folder = StartupArgs::DataFolder(QApplication::arguments().mid(1), platform);
+    if (!folder)
+        return platform.ExitCode();
+    Startup startup(platform, *folder);
     startup.Run();
     if (platform.HasEnded())
         return platform.ExitCode();

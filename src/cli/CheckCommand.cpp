@@ -27,6 +27,10 @@ int Check(const QStringList &words, Console &console)
     QStringList findings = HealthCheck::FileFindings(state.ProgramDir())
             + HealthCheck::LineFindings(session.Skipped(), dataFile)
             + HealthCheck::EntryFindings(session.Entries());
+    const QString dirOption = args.IsSet(QStringLiteral("dir"))
+            ? QStringLiteral("--dir \"%1\"").arg(state.ProgramDir())
+            : QString();
+    findings += HealthCheck::ConflictCopyFindings(state.ProgramDir(), dirOption);
     findings += BackupFiles::Findings(state.ProgramDir());
     if (state.IsEncrypted && !session.FirstRun() && state.Format() == StoreFormat::Compatible) {
         findings << HealthCheck::KeyFindings(state.MasterPwd);

@@ -33,7 +33,8 @@ QString overview()
         text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(10), c.summary);
     text += QStringLiteral("\n'vaultrine-cli COMMAND --help' describes each. Exit status: 0 "
                            "success, 1 an error, 2 wrong usage; check gives 3 when it has "
-                           "findings.\n");
+                           "findings, merge 4 when it keeps FILE because something of it is "
+                           "not in Data.txt.\n");
     return text;
 }
 

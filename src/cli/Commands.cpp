@@ -17,6 +17,7 @@ const QList<Command> &All()
         {QStringLiteral("check"), QStringLiteral("report what needs attention in the data folder"), Check},
         {QStringLiteral("import"), QStringLiteral("add the entries of a CSV export"), Import},
         {QStringLiteral("export"), QStringLiteral("write every entry as CSV, passwords in clear"), Export},
+        {QStringLiteral("merge"), QStringLiteral("fold another store file, such as a sync tool's copy, into Data.txt"), Merge},
     };
     return commands;
 }

@@ -32,5 +32,6 @@ int Generate(const QStringList &words, Console &console);
 int Check(const QStringList &words, Console &console);
 int Import(const QStringList &words, Console &console);
 int Export(const QStringList &words, Console &console);
+int Merge(const QStringList &words, Console &console);
 
 } // namespace Commands

@@ -3,6 +3,8 @@
 #include "cli/BackupFiles.h"
 #include "crypto/CompatibleKeyStrength.h"
 #include "crypto/PasswordGenerator.h"
+#include "platform/FileLinks.h"
+#include "store/ConflictCopies.h"
 #include "store/DataPaths.h"
 #include "store/StoredLine.h"
 
@@ -95,6 +97,20 @@ QStringList FileFindings(const QString &programDir)
                                 .arg(info.fileName(), QString::number(mode, 8).rightJustified(4, u'0'),
                                      info.absoluteFilePath());
     }
+    return findings;
+}
+
+QStringList ConflictCopyFindings(const QString &programDir, const QString &dirOption)
+{
+    const QString dataFile = DataPaths::EncryptedDataFile(programDir);
+    const auto target = FileLinks::FinalTarget(dataFile);
+    QStringList findings;
+    for (const QString &copy : ConflictCopies::Find(target ? target.value() : dataFile))
+        findings << QStringLiteral("%1 is a copy of the store that a sync tool left when two "
+                                   "machines changed it while apart; its entries are not in "
+                                   "Data.txt until merged: run 'vaultrine-cli %2merge \"%3\"'.")
+                            .arg(QFileInfo(copy).fileName(),
+                                 dirOption.isEmpty() ? QString() : dirOption + u' ', copy);
     return findings;
 }
 

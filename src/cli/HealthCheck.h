@@ -14,6 +14,11 @@ namespace HealthCheck {
 // Data.Raw.txt holding passwords in clear; data files others may read.
 QStringList FileFindings(const QString &programDir);
 
+// The copies that sync tools left beside Data.txt's final target when two
+// machines changed the store while apart. dirOption is what the merge command
+// each names needs to find the same store: "--dir DIR", or nothing.
+QStringList ConflictCopyFindings(const QString &programDir, const QString &dirOption);
+
 // Lines of the data file named fileName that did not load, and why.
 QStringList LineFindings(const QList<SkippedLine> &skipped, const QString &fileName);
 

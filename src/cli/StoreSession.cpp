@@ -98,6 +98,7 @@ Status StoreSession::openEncrypted(Access access, bool quiet)
     auto opened = StoreFile::Open(std::move(contents.value()), key.value());
     if (!opened)
         return opened.error();
+    m_typedPassword = key.value();
     LoadedStore loaded = std::move(opened.value().store);
     m_state.AdoptKey(opened.value().key);
     m_state.DigestChecked = loaded.digestChecked;

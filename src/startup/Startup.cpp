@@ -13,8 +13,10 @@
 
 #include <utility>
 
-Startup::Startup(PlatformServices &platform)
-    : m_platform(platform), m_state(platform.ProgramDirectory()),
+Startup::Startup(PlatformServices &platform) : Startup(platform, platform.ProgramDirectory()) {}
+
+Startup::Startup(PlatformServices &platform, const QString &dataFolder)
+    : m_platform(platform), m_state(dataFolder),
       m_main(std::make_unique<Main>(m_state, platform)), m_login(std::make_unique<Login>())
 {
     connect(m_login.get(), &Login::started, this, &Startup::onStarted);

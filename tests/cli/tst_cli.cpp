@@ -145,7 +145,7 @@ void TestCli::commands_data()
     QTest::newRow("extra argument") << QStringList{"show", "Mail", "Bank"} << key << 2 << ""
                                     << "unexpected argument 'Bank'" << false;
     QTest::newRow("missing folder") << QStringList{"list", "--dir", "/nonexistent/vaultrine"} << key
-                                    << 1 << "" << "does not exist" << false;
+                                    << 2 << "" << "does not exist" << false;
     QTest::newRow("import of a missing file") << QStringList{"import", "/nonexistent.csv"} << key
                                               << 1 << "" << "cannot be read" << false;
 }

@@ -32,8 +32,8 @@ QString overview()
     for (const Commands::Command &c : Commands::All())
         text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(10), c.summary);
     text += QStringLiteral("\n'vaultrine-cli COMMAND --help' describes each. Exit status: 0 "
-                           "success, 1 an error, 2 wrong usage; check gives 3 when it has "
-                           "findings.\n");
+                           "success, 1 an error, 2 wrong usage; check gives 3 when it has findings, "
+                           "import 4 when it wrote the store but left items out.\n");
     return text;
 }
 

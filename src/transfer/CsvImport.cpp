@@ -163,8 +163,8 @@ void readRows(const Layout &layout, const QList<CsvReader::Row> &rows, ReadResul
         Record r = pairs ? fromPairs(row.fields) : fromColumns(layout, columns, row.fields);
         r.line = row.lineNumber;
         if (kind == Kind::Other) {
-            out.leftOut.append({r.line, QStringLiteral("\"%1\" is a %2; Vaultrine keeps logins "
-                                                        "and notes only.")
+            out.leftOut.append({r.line, QStringLiteral("\"%1\" is of type %2; Vaultrine keeps "
+                                                        "logins and notes only.")
                                                 .arg(r.site, type.trimmed())});
             continue;
         }
@@ -204,6 +204,18 @@ CsvReader::Dialect dialectOf(const QString &text, qsizetype &skip)
     return dialect;
 }
 
+// The text up to the end of the first line that holds anything.
+QString firstLineOf(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && (text[start] == u'\r' || text[start] == u'\n'))
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+        ++end;
+    return text.left(end);
+}
+
 } // namespace
 
 Result<ReadResult> Read(const QString &text)
@@ -212,13 +224,14 @@ Result<ReadResult> Read(const QString &text)
     CsvReader::Dialect dialect = dialectOf(text, skip);
     // A "sep=" line still counts as the file's first line.
     const QString body = skip > 0 ? QString(u'\n') + text.sliced(skip) : text;
-    auto rows = CsvReader::Parse(body, dialect);
-    if (!rows)
-        return rows.error();
-    if (rows.value().isEmpty())
+    // The header decides the layout, and the layout how the rows are quoted.
+    const auto headerRows = CsvReader::Parse(firstLineOf(body), dialect);
+    if (!headerRows)
+        return headerRows.error();
+    if (headerRows.value().isEmpty())
         return problem(1, QStringLiteral("the file is empty; it needs a header such as "
                                          "name,url,username,password."));
-    const CsvReader::Row &header = rows.value().front();
+    const CsvReader::Row &header = headerRows.value().front();
     const Layout *layout = CsvLayouts::Recognise(header.fields);
     if (!layout)
         return problem(header.lineNumber,
@@ -228,12 +241,10 @@ Result<ReadResult> Read(const QString &text)
                                       "be read: export again from Dashlane, whose current export "
                                       "holds credentials.csv.")
                                .arg(CsvLayouts::ProductNames()));
-    if (layout->flags & CsvLayouts::BackslashEscapes) {
-        dialect.backslashEscapes = true;
-        rows = CsvReader::Parse(body, dialect);
-        if (!rows)
-            return rows.error();
-    }
+    dialect.backslashEscapes = layout->flags & CsvLayouts::BackslashEscapes;
+    const auto rows = CsvReader::Parse(body, dialect);
+    if (!rows)
+        return rows.error();
     ReadResult out;
     out.product = layout->product;
     readRows(*layout, rows.value(), out);

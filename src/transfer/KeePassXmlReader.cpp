@@ -3,7 +3,10 @@
 #include "transfer/NoteLabels.h"
 
 #include <QStringList>
+#include <QXmlStreamEntityDeclaration>
 #include <QXmlStreamReader>
+
+#include <optional>
 
 namespace KeePassXmlReader {
 
@@ -18,7 +21,9 @@ public:
 
     Result<ReadResult> Run()
     {
-        if (!m_xml.readNextStartElement() || m_xml.name() != u"KeePassFile")
+        if (const auto refusal = readPrologue())
+            return *refusal;
+        if (m_xml.name() != u"KeePassFile")
             return failure(QStringLiteral("the file is XML but not KeePass XML (its first "
                                           "element is not KeePassFile)."));
         while (m_xml.readNextStartElement()) {
@@ -34,6 +39,26 @@ public:
     }
 
 private:
+    // Up to the first element. An entity declared outside the file is never
+    // loaded, and the reader would read a reference to it as nothing: such a
+    // file is refused.
+    std::optional<Error> readPrologue()
+    {
+        while (!m_xml.atEnd() && !m_xml.isStartElement()) {
+            m_xml.readNext();
+            if (!m_xml.isDTD())
+                continue;
+            for (const QXmlStreamEntityDeclaration &entity : m_xml.entityDeclarations())
+                if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
+                    return failure(QStringLiteral("the file declares the entity %1 outside "
+                                                  "itself; Vaultrine does not load it.")
+                                           .arg(entity.name()));
+        }
+        if (m_xml.hasError())
+            return failure(m_xml.errorString() + u'.');
+        return std::nullopt;
+    }
+
     Error failure(const QString &what) const
     {
         return Error{ErrorKind::NotADataFile,
@@ -107,13 +132,30 @@ private:
         QString value;
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"Key")
-                key = m_xml.readElementText();
+                key = readText();
             else if (m_xml.name() == u"Value")
-                value = m_xml.readElementText();
+                value = readText();
             else
                 m_xml.skipCurrentElement();
         }
         return {key, value};
+    }
+
+    // The element's text, any child element skipped.
+    QString readText()
+    {
+        QString text;
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isCharacters()) {
+                text += m_xml.text();
+            } else if (m_xml.isStartElement()) {
+                m_xml.skipCurrentElement();
+            } else if (m_xml.isEndElement()) {
+                break;
+            }
+        }
+        return text;
     }
 
     QXmlStreamReader m_xml;

@@ -3,9 +3,46 @@
 #include <QUuid>
 #include <QXmlStreamWriter>
 
+#include <memory>
+
 namespace KeePassXmlWriter {
 
 namespace {
+
+using Transfer::Record;
+
+const QString GroupLabel = QStringLiteral("Group: ");
+
+struct Group {
+    QString name;
+    QList<Record> entries;
+    std::vector<std::unique_ptr<Group>> children;
+
+    Group &child(const QString &childName)
+    {
+        for (const auto &c : children)
+            if (c->name == childName)
+                return *c;
+        children.push_back(std::make_unique<Group>());
+        children.back()->name = childName;
+        return *children.back();
+    }
+};
+
+// A record whose notes end with the "Group: PATH" line that an import put
+// there goes back into that group, without the line.
+void place(Group &root, Record r)
+{
+    const qsizetype lineStart = r.notes.lastIndexOf(u'\n') + 1;
+    const QStringView last = QStringView(r.notes).sliced(lineStart);
+    Group *group = &root;
+    if (last.startsWith(GroupLabel) && last.size() > GroupLabel.size()) {
+        for (const QString &name : last.sliced(GroupLabel.size()).toString().split(u'/'))
+            group = &group->child(name);
+        r.notes.truncate(qMax<qsizetype>(0, lineStart - 1));
+    }
+    group->entries.append(std::move(r));
+}
 
 QString newUuid()
 {
@@ -24,10 +61,40 @@ void writeString(QXmlStreamWriter &xml, const QString &key, const QString &value
     xml.writeEndElement();
 }
 
+void writeEntry(QXmlStreamWriter &xml, const Record &r)
+{
+    xml.writeStartElement(QStringLiteral("Entry"));
+    xml.writeTextElement(QStringLiteral("UUID"), newUuid());
+    writeString(xml, QStringLiteral("Title"), r.site, false);
+    writeString(xml, QStringLiteral("UserName"), r.userName, false);
+    writeString(xml, QStringLiteral("Password"), r.password, true);
+    writeString(xml, QStringLiteral("URL"), r.url, false);
+    writeString(xml, QStringLiteral("Notes"), r.notes, false);
+    if (!r.otp.isEmpty())
+        writeString(xml, QStringLiteral("otp"), r.otp, true);
+    xml.writeEndElement();
+}
+
+void writeGroup(QXmlStreamWriter &xml, const Group &group)
+{
+    xml.writeStartElement(QStringLiteral("Group"));
+    xml.writeTextElement(QStringLiteral("UUID"), newUuid());
+    xml.writeTextElement(QStringLiteral("Name"), group.name);
+    for (const Record &r : group.entries)
+        writeEntry(xml, r);
+    for (const auto &child : group.children)
+        writeGroup(xml, *child);
+    xml.writeEndElement();
+}
+
 } // namespace
 
-QString Write(const QList<Transfer::Record> &records)
+QString Write(const QList<Record> &records)
 {
+    Group root;
+    root.name = QStringLiteral("Vaultrine");
+    for (const Record &r : records)
+        place(root, r);
     QString text;
     QXmlStreamWriter xml(&text);
     xml.setAutoFormatting(true);
@@ -36,25 +103,10 @@ QString Write(const QList<Transfer::Record> &records)
     xml.writeStartElement(QStringLiteral("KeePassFile"));
     xml.writeStartElement(QStringLiteral("Meta"));
     xml.writeTextElement(QStringLiteral("Generator"), QStringLiteral("Vaultrine"));
-    xml.writeTextElement(QStringLiteral("DatabaseName"), QStringLiteral("Vaultrine"));
+    xml.writeTextElement(QStringLiteral("DatabaseName"), root.name);
     xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("Root"));
-    xml.writeStartElement(QStringLiteral("Group"));
-    xml.writeTextElement(QStringLiteral("UUID"), newUuid());
-    xml.writeTextElement(QStringLiteral("Name"), QStringLiteral("Vaultrine"));
-    for (const Transfer::Record &r : records) {
-        xml.writeStartElement(QStringLiteral("Entry"));
-        xml.writeTextElement(QStringLiteral("UUID"), newUuid());
-        writeString(xml, QStringLiteral("Title"), r.site, false);
-        writeString(xml, QStringLiteral("UserName"), r.userName, false);
-        writeString(xml, QStringLiteral("Password"), r.password, true);
-        writeString(xml, QStringLiteral("URL"), r.url, false);
-        writeString(xml, QStringLiteral("Notes"), r.notes, false);
-        if (!r.otp.isEmpty())
-            writeString(xml, QStringLiteral("otp"), r.otp, true);
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
+    writeGroup(xml, root);
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();

@@ -15,6 +15,7 @@ private slots:
     void refused_data();
     void refused();
     void writtenReadsBack();
+    void groupLineBecomesGroup();
 };
 
 // line, site, user name, password, address, notes, one-time password
@@ -137,6 +138,26 @@ void TestKeePassXml::writtenReadsBack()
     QCOMPARE(read.value().records.size(), records.size());
     for (qsizetype i = 0; i < records.size(); ++i)
         QVERIFY2(read.value().records[i].SameFields(records[i]), qPrintable(records[i].site));
+}
+
+// A group path that an import appended to the notes is a group again on the
+// way out, so that a KeePassXC database comes back with its notes unchanged.
+void TestKeePassXml::groupLineBecomesGroup()
+{
+    const QList<Transfer::Record> records{
+            {"Mail", "alice", "p", "", "line 1\nGroup: Web/Old", "", 0},
+            {"Mail (bob)", "bob", "p", "", "Group: Mail", "", 0},
+            {"Top", "", "p", "", "Group: is only text here\nmore", "", 0},
+    };
+    const QString xml = KeePassXmlWriter::Write(records);
+    QCOMPARE(xml.count(u"<Name>"), 4);
+    const auto read = KeePassXmlReader::Read(xml);
+    QVERIFY(read);
+    QStringList notes;
+    for (const Transfer::Record &r : read.value().records)
+        notes << r.site + u'=' + r.notes;
+    QCOMPARE(notes, (QStringList{"Top=Group: is only text here\nmore",
+                                 "Mail=line 1\nGroup: Web/Old", "Mail (bob)=Group: Mail"}));
 }
 
 QTEST_APPLESS_MAIN(TestKeePassXml)

@@ -32,9 +32,9 @@ QString overview()
     for (const Commands::Command &c : Commands::All())
         text += QStringLiteral("  %1%2\n").arg(c.name.leftJustified(10), c.summary);
     text += QStringLiteral("\n'vaultrine-cli COMMAND --help' describes each. Exit status: 0 "
-                           "success, 1 an error, 2 wrong usage; check gives 3 when it has "
-                           "findings, merge 4 when it keeps FILE because something of it is "
-                           "not in Data.txt.\n");
+                           "success, 1 an error, 2 wrong usage; check gives 3 when it has findings; "
+                           "import 4 when it wrote the store but left items out; merge 4 when it "
+                           "keeps FILE because something of it is not in Data.txt.\n");
     return text;
 }
 

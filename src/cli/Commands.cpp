@@ -15,8 +15,8 @@ const QList<Command> &All()
         {QStringLiteral("passwd"), QStringLiteral("write the store under a new master password"), Passwd},
         {QStringLiteral("generate"), QStringLiteral("print a new random password"), Generate},
         {QStringLiteral("check"), QStringLiteral("report what needs attention in the data folder"), Check},
-        {QStringLiteral("import"), QStringLiteral("add the entries of a CSV export"), Import},
-        {QStringLiteral("export"), QStringLiteral("write every entry as CSV, passwords in clear"), Export},
+        {QStringLiteral("import"), QStringLiteral("add the entries of another keeper's export (CSV or KeePass XML)"), Import},
+        {QStringLiteral("export"), QStringLiteral("write every entry as CSV or KeePass XML, passwords in clear"), Export},
         {QStringLiteral("merge"), QStringLiteral("fold another store file, such as a sync tool's copy, into Data.txt"), Merge},
     };
     return commands;

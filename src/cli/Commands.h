@@ -7,7 +7,8 @@
 class Console;
 
 // The commands of vaultrine-cli. Each takes the words after its name and
-// returns the exit status: 0 success, 1 an error, 2 wrong usage.
+// returns the exit status: 0 success, 1 an error, 2 wrong usage (check: 3
+// findings; import: 4 the store was written but items were left out).
 namespace Commands {
 
 using Run = int (*)(const QStringList &words, Console &console);

@@ -370,51 +370,82 @@ void TestCli::failedWriteChangesNothing()
 
 void TestCli::import_data()
 {
-    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("status");
 
     QTest::newRow("name,url,username,password")
             << QByteArray("name,url,username,password\r\n"
                           "Shop,https://shop.example,me,\"pw,with \"\"quotes\"\"\"\r\n")
             << QStringList{"Shop\tme\tpw,with \"quotes\"\thttps://shop.example"}
-            << "Imported 1 entries, skipped 0.";
-    QTest::newRow("with note, BOM and a quoted line break")
+            << "Imported 1 entries from the browser export." << 0;
+    QTest::newRow("a note that an entry cannot hold yet is listed: exit 4")
             << QByteArray("\xEF\xBB\xBFname,url,username,password,note\n"
                           "Caf\xC3\xA9,cafe.example,\"two\nlines\",pw,\"a note\"\n")
             << QStringList{"Café\ttwo\nlines\tpw\tcafe.example"}
-            << "1 note(s) were not imported";
+            << "Left out, line 2: the notes of \"Café\" were not imported" << 4;
     QTest::newRow("url,username,password: the site from the host")
             << QByteArray("url,username,password,httpRealm,formActionOrigin,guid\n"
                           "https://login.shop.example/path,me,pw1,,https://x,{1}\n")
             << QStringList{"login.shop.example\tme\tpw1\thttps://login.shop.example/path"}
-            << "Imported 1";
+            << "Imported 1" << 0;
     QTest::newRow("Group,Title,...")
             << QByteArray("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"
-                          "\"Web\",\"Forum\",\"fan\",\"pw2\",\"forum.example\",\"\"\r\n")
-            << QStringList{"Forum\tfan\tpw2\tforum.example"} << "Imported 1";
-    QTest::newRow("existing and repeated sites are skipped")
+                          "\"\",\"Forum\",\"fan\",\"pw2\",\"forum.example\",\"\"\r\n")
+            << QStringList{"Forum\tfan\tpw2\tforum.example"} << "Imported 1" << 0;
+    QTest::newRow("second accounts renamed, an equal row stored once")
             << QByteArray("name,url,username,password\n"
                           "mail,x,intruder,overwritten\n"
                           "Shop,,a,1\n"
-                          "SHOP,,b,2\n")
-            << QStringList{"Shop\ta\t1\t"}
-            << "Skipped line 2: an entry named \"mail\" already exists.\n"
-               "Skipped line 4: \"SHOP\" repeats the site of line 3.\n"
-               "Imported 1 entries, skipped 2.";
+                          "SHOP,,b,2\n"
+                          "Shop,,a,1\n")
+            << QStringList{"mail (intruder)\tintruder\toverwritten\tx", "Shop\ta\t1\t",
+                           "SHOP (b)\tb\t2\t"}
+            << "Renamed: mail -> mail (intruder)\n"
+               "Renamed: SHOP -> SHOP (b)\n"
+               "Imported 3 entries from the browser export; 1 already in the store."
+            << 0;
+    QTest::newRow("bad rows listed with their lines, the others imported: exit 4")
+            << QByteArray("name,url,username,password\nA,u,n\nB,,n," + QByteArray(4100, 'p')
+                          + "\nC,u,n,p\n")
+            << QStringList{"C\tn\tp\tu"}
+            << "Left out, line 2: the row has 3 fields and the header 4.\n"
+               "Left out, line 3: \"B\" takes 4105 characters when stored; an entry must stay "
+               "under 4096."
+            << 4;
+    QTest::newRow("every item left out: nothing written, exit 1")
+            << QByteArray("name,url,username,password\nA,,n," + QByteArray(4100, 'p') + "\n")
+            << QStringList{} << "Left out, line 2: \"A\" takes" << 1;
+    QTest::newRow("neither name nor address: the user name")
+            << QByteArray("name,url,username,password\n,,n,p\n") << QStringList{"n\tn\tp\t"}
+            << "Imported 1" << 0;
+    QTest::newRow("KeePass XML")
+            << QByteArray("<?xml version=\"1.0\"?><KeePassFile><Root><Group><Name>R</Name>"
+                          "<Entry><String><Key>Title</Key><Value>Bank</Value></String>"
+                          "<String><Key>UserName</Key><Value>bob</Value></String>"
+                          "<String><Key>Password</Key><Value>x&amp;y</Value></String>"
+                          "</Entry></Group></Root></KeePassFile>")
+            << QStringList{"Bank (bob)\tbob\tx&y\t"}
+            << "Renamed: Bank -> Bank (bob)\nImported 1 entries from the KeePass XML export."
+            << 0;
 }
 
 void TestCli::import()
 {
-    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, file);
     QFETCH(QStringList, added);
     QFETCH(QString, err);
-    const QString file = m_dir->filePath("export.csv");
-    QVERIFY(writeBytes(file, csv));
-    const CliResult r = runCli(dir(), {"import", file}, keyLine());
-    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QFETCH(int, status);
+    const QString path = m_dir->filePath("export.csv");
+    QVERIFY(writeBytes(path, file));
+    const QByteArray before = readBytes(dataFile());
+    const CliResult r = runCli(dir(), {"import", path}, keyLine());
+    QVERIFY2(r.status == status, qPrintable(r.err));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QCOMPARE(storedEntries(dir(), Key), Sample + added);
+    if (added.isEmpty())
+        QCOMPARE(readBytes(dataFile()), before);
 }
 
 void TestCli::badCsvRefusedWithLine_data()
@@ -423,6 +454,8 @@ void TestCli::badCsvRefusedWithLine_data()
     QTest::addColumn<QString>("err");
 
     QTest::newRow("unknown header") << QByteArray("a,b,c\n1,2,3\n") << "line 1: the header";
+    QTest::newRow("Dashlane's old headerless file")
+            << QByteArray("\"Example\",\"example.com\",\"me\",\"pw\",\"\"\n") << "credentials.csv";
     QTest::newRow("empty file") << QByteArray() << "line 1: the file is empty";
     QTest::newRow("unclosed quote")
             << QByteArray("name,url,username,password\nA,u,n,p\nB,u,n,\"open\nstill\n")
@@ -432,14 +465,12 @@ void TestCli::badCsvRefusedWithLine_data()
     QTest::newRow("text after a closing quote")
             << QByteArray("name,url,username,password\n\"A\nB\"x,u,n,p\n")
             << "line 3: text follows a closing quote";
-    QTest::newRow("wrong number of fields")
-            << QByteArray("name,url,username,password\nA,u,n,p\nB,u,n\n")
-            << "line 3: the row has 3 fields and the header 4";
-    QTest::newRow("neither name nor address")
-            << QByteArray("name,url,username,password\n,,n,p\n") << "line 2: the entry has no name";
-    QTest::newRow("too long to store")
-            << QByteArray("name,url,username,password\nA,,n," + QByteArray(4100, 'p') + "\n")
-            << "line 2: the entry takes";
+    QTest::newRow("UTF-8 mixed with another encoding")
+            << QByteArray("name,url,username,password\nA,,n,p\xC3\xA9\nB,,n,p\xE9\n")
+            << "line 3: this byte is not UTF-8";
+    QTest::newRow("a KeePass database")
+            << QByteArray("\x03\xD9\xA2\x9A\x67\xFB\x4B\xB5\x01\x00", 10)
+            << "this is a KeePass database (.kdbx)";
 }
 
 void TestCli::badCsvRefusedWithLine()
@@ -452,6 +483,7 @@ void TestCli::badCsvRefusedWithLine()
     const CliResult r = runCli(dir(), {"import", file}, keyLine());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QVERIFY2(r.err.contains("Nothing has been imported"), qPrintable(r.err));
     QCOMPARE(r.err.count(u'\n'), 1);
     QCOMPARE(readBytes(dataFile()), before);
 }
@@ -468,7 +500,8 @@ void TestCli::exportThenImportKeepsEveryCharacter()
     const CliResult exported = runCli(dir(), {"export"}, keyLine());
     QCOMPARE(exported.status, 0);
     QVERIFY(exported.err.contains("every password in clear"));
-    QVERIFY(exported.out.startsWith("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"));
+    QVERIFY(exported.out.startsWith(
+            "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\"\r\n"));
 
     QTemporaryDir other;
     const QString file = other.filePath("export.csv");

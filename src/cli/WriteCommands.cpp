@@ -113,7 +113,7 @@ int Add(const QStringList &words, Console &console)
     if (!extra)
         return Fail(console, extra.error());
     PassItem entry{site, args.Value(QStringLiteral("username")), password,
-                   args.Value(QStringLiteral("url"))};
+                   args.Value(QStringLiteral("url")), {}, {}, {}};
     extra.value().ApplyTo(entry);
     if (const Status locked = session.LockForChange(); !locked)
         return Fail(console, locked.error());

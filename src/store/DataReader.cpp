@@ -79,8 +79,8 @@ LoadedStore LoadPlainLines(const QStringList &lines)
         // A plain line is a record line: four pieces, the rest ignored, even
         // where the rest looks like an extension.
         const RecordLine::Fields f = RecordLine::Split(lines[i]);
-        addEntry(store, i + 1, PassItem{f.Site, f.UserName, f.PassWord, f.URL}, lines[i].size(),
-                 StoreFormat::Compatible);
+        const PassItem item{f.Site, f.UserName, f.PassWord, f.URL, {}, {}, {}};
+        addEntry(store, i + 1, item, lines[i].size(), StoreFormat::Compatible);
     }
     return store;
 }

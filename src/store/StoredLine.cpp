@@ -272,7 +272,7 @@ PassItem ToItem(QStringView line)
         if (auto exact = extendedItem(pieces, count))
             return std::move(*exact);
     const RecordLine::Fields f = RecordLine::Split(line);
-    return PassItem{f.Site, f.UserName, f.PassWord, f.URL};
+    return PassItem{f.Site, f.UserName, f.PassWord, f.URL, {}, {}, {}};
 }
 
 } // namespace StoredLine

@@ -220,7 +220,7 @@ void Main::onSave()
         return;
     if (refuseLineBreaks())
         return;
-    PassItem entry{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text()};
+    PassItem entry{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text(), {}, {}, {}};
     // The edit panel shows four fields: an edited entry keeps its notes and
     // one-time password.
     if (m_editKey)

@@ -34,6 +34,7 @@ int Check(const QStringList &words, Console &console)
     findings += BackupFiles::Findings(state.ProgramDir());
     if (state.IsEncrypted && !session.FirstRun() && state.Format() == StoreFormat::Compatible) {
         findings << HealthCheck::KeyFindings(state.MasterPwd);
+        findings << HealthCheck::HiddenFieldFindings(session.Entries());
         findings << QStringLiteral("Data.txt is in the compatible format: anyone who knows one of "
                                    "your entries can read every other one. Run 'vaultrine-cli "
                                    "passwd --sealed' to write the sealed store (older versions "

@@ -7,7 +7,8 @@ const QList<Command> &All()
     static const QList<Command> commands = {
         {QStringLiteral("list"), QStringLiteral("the sites, one per line"), List},
         {QStringLiteral("show"), QStringLiteral("one entry, or one of its fields"), Show},
-        {QStringLiteral("search"), QStringLiteral("the sites whose fields contain a text"), Search},
+        {QStringLiteral("search"), QStringLiteral("the sites whose fields or notes contain a text"), Search},
+        {QStringLiteral("totp"), QStringLiteral("an entry's current one-time code"), Totp},
         {QStringLiteral("clip"), QStringLiteral("copy a password to the clipboard for a while"), Clip},
         {QStringLiteral("add"), QStringLiteral("add an entry"), Add},
         {QStringLiteral("edit"), QStringLiteral("change an entry's fields"), Edit},

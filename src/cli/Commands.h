@@ -24,6 +24,7 @@ const QList<Command> &All();
 int List(const QStringList &words, Console &console);
 int Show(const QStringList &words, Console &console);
 int Search(const QStringList &words, Console &console);
+int Totp(const QStringList &words, Console &console);
 int Clip(const QStringList &words, Console &console);
 int Add(const QStringList &words, Console &console);
 int Edit(const QStringList &words, Console &console);

@@ -148,6 +148,27 @@ QStringList KeyFindings(const QString &compatiblePassword)
             + remedy};
 }
 
+QStringList HiddenFieldFindings(const PassCol &entries)
+{
+    QStringList findings;
+    for (const auto &item : entries) {
+        QStringList hidden;
+        if (!item->Notes.isEmpty())
+            hidden << QStringLiteral("notes");
+        if (!item->Otp.isEmpty())
+            hidden << QStringLiteral("one-time password");
+        if (hidden.isEmpty())
+            continue;
+        findings << QStringLiteral("Entry %1: older readers and earlier versions of Vaultrine "
+                                   "cannot see its %2, and an earlier version's next save would "
+                                   "drop %3; keep this store away from them, or run "
+                                   "'vaultrine-cli passwd --sealed'.")
+                            .arg(quoted(item->Site), namesInProse(hidden),
+                                 hidden.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    }
+    return findings;
+}
+
 QStringList EntryFindings(const PassCol &entries)
 {
     QStringList findings;

@@ -26,6 +26,10 @@ QStringList LineFindings(const QList<SkippedLine> &skipped, const QString &fileN
 // count for the cipher.
 QStringList KeyFindings(const QString &compatiblePassword);
 
+// Entries of a compatible store whose notes or one-time password older
+// readers and earlier versions cannot see.
+QStringList HiddenFieldFindings(const PassCol &entries);
+
 // Values older readers see only as spaces; empty, reused and short passwords.
 QStringList EntryFindings(const PassCol &entries);
 

@@ -201,16 +201,19 @@ void Main::onSave()
         return;
     if (refuseLineBreaks())
         return;
-    const RecordLine::Fields fields{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text()};
+    PassItem entry{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text(), {}, {}, {}};
+    // The edit panel shows four fields: an edited entry keeps its notes and
+    // one-time password.
+    if (m_editKey)
+        if (const auto old = m_state.PassData.Item(*m_editKey)) {
+            entry.Notes = old.value()->Notes;
+            entry.Otp = old.value()->Otp;
+        }
     const QString stillThere = QStringLiteral("Everything you typed is still in the edit panel.");
 
-    const qsizetype storedLength = StoredLine::Length(fields);
-    if (storedLength > StoredLine::MaxLength) {
-        m_platform.Ask(QStringLiteral("This entry is too long: stored, it takes %1 characters, and "
-                                      "an entry must stay under %2.\n\nShorten one of its "
-                                      "fields and save again.")
-                               .arg(storedLength)
-                               .arg(StoredLine::MaxLength + 1),
+    if (const auto stored = StoredLine::Checked(entry, m_state.Format()); !stored) {
+        m_platform.Ask(QStringLiteral("This entry is too long.\n\n%1\n\n%2")
+                               .arg(stored.error().reason, stillThere),
                        PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
         return;
     }
@@ -218,8 +221,7 @@ void Main::onSave()
     PassCol candidate = m_state.PassData;
     if (m_editKey)
         candidate.Remove(*m_editKey);
-    if (const auto added = candidate.Add(fields.Site, fields.UserName, fields.PassWord, fields.URL);
-        !added) {
+    if (const auto added = candidate.Add(entry); !added) {
         m_platform.Ask(QStringLiteral("%1\n\nSite names must differ (letter case does not count). "
                                       "Choose another site name, or edit the existing entry.")
                                .arg(added.error().reason),

@@ -1,20 +1,23 @@
 #include "cli/EntryRecords.h"
 
-#include "entries/RecordLine.h"
 #include "store/StoredLine.h"
 
 namespace EntryRecords {
 
 namespace {
 
-RecordLine::Fields fieldsOf(const Transfer::Record &r)
+// A one-time password that codes cannot be computed from (a counter-based
+// one, say) still arrives: in the notes, under its label.
+PassItem itemOf(const Transfer::Record &r)
 {
-    RecordLine::Fields f;
-    f.Site = r.site;
-    f.UserName = r.userName;
-    f.PassWord = r.password;
-    f.URL = r.url;
-    return f;
+    PassItem item{r.site, r.userName, r.password, r.url, QString(), r.notes, r.otp};
+    if (!item.Otp.isEmpty() && !PassItem::CheckOtp(item.Otp)) {
+        if (!item.Notes.isEmpty())
+            item.Notes += u'\n';
+        item.Notes += QStringLiteral("One-time password: ") + item.Otp;
+        item.Otp.clear();
+    }
+    return item;
 }
 
 } // namespace
@@ -29,39 +32,26 @@ QList<Transfer::Record> FromEntries(const PassCol &entries)
         r.userName = item->UserName;
         r.password = item->PassWord;
         r.url = item->URL;
+        r.notes = item->Notes;
+        r.otp = item->Otp;
         records.append(std::move(r));
     }
     return records;
 }
 
-std::optional<QString> Refusal(const Transfer::Record &record)
+std::optional<QString> Refusal(const Transfer::Record &record, StoreFormat format)
 {
-    const qsizetype stored = StoredLine::Length(fieldsOf(record));
-    if (stored <= StoredLine::MaxLength)
-        return std::nullopt;
-    return QStringLiteral("\"%1\" takes %2 characters when stored; an entry must stay under %3.")
-            .arg(record.site)
-            .arg(stored)
-            .arg(StoredLine::MaxLength + 1);
+    if (const auto checked = StoredLine::Checked(itemOf(record), format); !checked)
+        return checked.error().reason;
+    return std::nullopt;
 }
 
-Result<QList<Transfer::LeftOut>> AddTo(PassCol &entries, const QList<Transfer::Record> &records)
+Status AddTo(PassCol &entries, const QList<Transfer::Record> &records)
 {
-    QList<Transfer::LeftOut> leftOut;
-    for (const Transfer::Record &r : records) {
-        if (const auto added = entries.Add(r.site, r.userName, r.password, r.url); !added)
+    for (const Transfer::Record &r : records)
+        if (const auto added = entries.Add(itemOf(r)); !added)
             return added.error();
-        if (!r.notes.isEmpty())
-            leftOut.append({r.line, QStringLiteral("the notes of \"%1\" were not imported: "
-                                                   "entries have no notes yet.")
-                                            .arg(r.site)});
-        if (!r.otp.isEmpty())
-            leftOut.append({r.line, QStringLiteral("the one-time password of \"%1\" was not "
-                                                   "imported: entries have no one-time password "
-                                                   "yet.")
-                                            .arg(r.site)});
-    }
-    return leftOut;
+    return {};
 }
 
 } // namespace EntryRecords

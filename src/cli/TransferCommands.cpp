@@ -87,17 +87,17 @@ int Import(const QStringList &words, Console &console)
         return Fail(console, locked.error());
     const ImportPlan::Plan plan =
             ImportPlan::Make(read.value().records, EntryRecords::FromEntries(session.Entries()),
-                             EntryRecords::Refusal);
+                             [&](const Transfer::Record &record) {
+                                 return EntryRecords::Refusal(record, session.State().Format());
+                             });
     PassCol candidate = session.Entries();
-    const auto notHeld = EntryRecords::AddTo(candidate, plan.toAdd);
-    if (!notHeld)
-        return Fail(console, notHeld.error());
+    if (const Status added = EntryRecords::AddTo(candidate, plan.toAdd); !added)
+        return Fail(console, added.error());
     if (!plan.toAdd.isEmpty()) {
         if (const Status written = session.Commit(std::move(candidate)); !written)
             return Fail(console, written.error());
     }
-    const QList<Transfer::LeftOut> leftOut =
-            read.value().leftOut + plan.leftOut + notHeld.value();
+    const QList<Transfer::LeftOut> leftOut = read.value().leftOut + plan.leftOut;
     tellSummary(console, read.value(), plan, leftOut);
     if (leftOut.isEmpty())
         return 0;

@@ -3,10 +3,8 @@
 # Vaultrine and back: created with two entries of the same title in two groups,
 # notes over two lines and a one-time password; exported as XML; imported;
 # exported as KeePass XML; imported by keepassxc-cli again. Titles (the second
-# account renamed), user names, passwords and addresses come back; through the
-# transfer core alone, notes and one-time passwords too. Through vaultrine-cli,
-# whose entries have no notes yet, the notes and the one-time password are
-# listed as left out and the import exits 4.
+# account renamed aside), user names, passwords, addresses, notes and one-time
+# passwords come back, through vaultrine-cli and through the transfer core alone.
 set -euo pipefail
 
 CLI="$1"
@@ -48,33 +46,32 @@ describe() {
     kp show -s "${attrs[@]}" "$db" "$entry" | paste -sd'|'
 }
 
+# Each entry of db as it came back, against the entry it was in start.kdbx.
+same_as_start() {
+    local db="$1" pair now was got want
+    for pair in "Web/Mail|Web/Mail" "Mail/Mail (bob)|Mail/Mail" "Bank|Bank"; do
+        now="${pair%%|*}" was="${pair##*|}"
+        got="$(describe "$db" "$now" notes)"
+        want="$(describe start.kdbx "$was" notes)"
+        [ "$got" = "${want/Mail|bob/Mail (bob)|bob}" ] || fail "$db $now: got [$got], want [$want]"
+    done
+    [ "$(kp show -a otp "$db" Web/Mail)" = "$OTP" ] || fail "$db: the one-time password did not come back"
+}
+
 # Through vaultrine-cli.
 mkdir store
 status=0
 printf 'vault key\n' | "$CLI" import --dir store start.xml 2>import.err || status=$?
-[ "$status" -eq 4 ] || { cat import.err >&2; fail "import exited $status, expected 4"; }
+[ "$status" -eq 0 ] || { cat import.err >&2; fail "import exited $status, expected 0"; }
 grep -q 'Renamed: Mail -> Mail (bob)' import.err || fail "no rename in: $(cat import.err)"
-grep -q 'one-time password of "Mail"' import.err || fail "otp not listed as left out"
-grep -q 'notes of "Bank"' import.err || fail "notes not listed as left out"
 printf 'vault key\n' | "$CLI" export --dir store --format keepass-xml >back.xml 2>/dev/null
 printf '%s\n%s\n' "$PW" "$PW" | keepassxc-cli import -p back.xml back.kdbx >/dev/null 2>&1 \
     || fail "keepassxc-cli import refused Vaultrine's KeePass XML"
-[ "$(describe back.kdbx Mail)" = 'Mail|alice|p@ss "one", &<two>|https://mail.example' ] \
-    || fail "Mail came back as $(describe back.kdbx Mail)"
-[ "$(describe back.kdbx 'Mail (bob)')" = 'Mail (bob)|bob|bob-secret|' ] \
-    || fail "Mail (bob) came back as $(describe back.kdbx 'Mail (bob)')"
-[ "$(describe back.kdbx Bank)" = 'Bank|carol|ünï€|bank.example' ] \
-    || fail "Bank came back as $(describe back.kdbx Bank)"
+same_as_start back.kdbx
 
 # Through the transfer core: every field, each entry back in its group.
 "$TRANSFERTOOL" start.xml >core.xml || fail "transfertool"
 printf '%s\n%s\n' "$PW" "$PW" | keepassxc-cli import -p core.xml core.kdbx >/dev/null 2>&1 \
     || fail "keepassxc-cli import refused the core's KeePass XML"
-for pair in "Web/Mail|Web/Mail" "Mail/Mail (bob)|Mail/Mail" "Bank|Bank"; do
-    now="${pair%%|*}" was="${pair##*|}"
-    got="$(describe core.kdbx "$now" notes)"
-    want="$(describe start.kdbx "$was" notes)"
-    [ "$got" = "${want/Mail|bob/Mail (bob)|bob}" ] || fail "$now: got [$got], want [$want]"
-done
-[ "$(kp show -a otp core.kdbx Web/Mail)" = "$OTP" ] || fail "the one-time password did not come back"
+same_as_start core.kdbx
 echo "ok: KeePassXC round trip"

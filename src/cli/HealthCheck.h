@@ -21,7 +21,7 @@ QStringList LineFindings(const QList<SkippedLine> &skipped, const QString &fileN
 // count for the cipher.
 QStringList KeyFindings(const QString &compatiblePassword);
 
-// Values older readers see only as spaces; empty, reused and short passwords.
+// Values older readers see only as spaces; empty, reused and weak passwords.
 QStringList EntryFindings(const PassCol &entries);
 
 } // namespace HealthCheck

@@ -514,9 +514,9 @@ void TestCli::check()
     if (setup == u"short")
         entries << QStringLiteral("Short\tu\tabc\t");
     if (setup == u"guessable")
-        entries << QStringLiteral("Guessable\tu\tPassword123!\t");
+        entries << QStringLiteral("Guessable\tu\tPassword123.\t");
     if (setup == u"site")
-        entries << QStringLiteral("Zorblaxine\tu\tZorblaxine-77\t");
+        entries << QStringLiteral("Zorblaxine\tu\tZorblaxine.77\t");
     if (setup == u"clean") {
         // Sealed at the lowest limits, so that opening it stays quick.
         KdfParams::SetDefaultLimitsForTests(KdfParams::MinOps, KdfParams::MinMem);
@@ -535,7 +535,7 @@ void TestCli::check()
         QVERIFY(writeBytes(dataFile(), readBytes(dataFile()) + "\r\n" + line));
     }
     if (setup == u"raw") {
-        QVERIFY(writeBytes(m_dir->filePath("Data.Raw.txt"), "A|b|PlainPass1|d\r\n"));
+        QVERIFY(writeBytes(m_dir->filePath("Data.Raw.txt"), "A|b|p3Lq=Xn7.Rv2Kw|d\r\n"));
         QVERIFY(QFile::setPermissions(m_dir->filePath("Data.Raw.txt"),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
@@ -560,7 +560,7 @@ void TestCli::check()
         lines.removeIf([](const QString &l) { return l.contains(u"compatible format"); });
     QCOMPARE(lines.size(), 1);
     for (const char *password : {"r7Tq.Vx2=Lm9Kp", "c4Fe=Wq8.Zn3Rt", "s9Hd/Pk2?Xv7Mb", "o2Vb:Jk8=Qx5Nw",
-                                 "Password123!", "Zorblaxine-77"})
+                                 "Password123.", "Zorblaxine.77"})
         QVERIFY(!r.out.contains(password) && !r.err.contains(password));
 }
 

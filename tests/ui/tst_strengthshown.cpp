@@ -56,8 +56,8 @@ void TestStrengthShown::editPanel_data()
     QTest::newRow("a dictionary word") << "Shop" << "password" << "Very weak";
     QTest::newRow("random, 16 characters") << "Shop" << "Xk9#mQ2&vL8pW4zR" << "Strong";
     // Fair on its own; the site it is made of is what an attacker tries first.
-    QTest::newRow("fair alone") << "Shop" << "Zorblaxine-77" << "Fair";
-    QTest::newRow("made of the site") << "Zorblaxine" << "Zorblaxine-77" << "Very weak";
+    QTest::newRow("fair alone") << "Shop" << "Zorblaxine.77" << "Fair";
+    QTest::newRow("made of the site") << "Zorblaxine" << "Zorblaxine.77" << "Very weak";
 }
 
 void TestStrengthShown::editPanel()

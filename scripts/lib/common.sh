@@ -6,8 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Debian 12 packages the build, the tests and the benchmarks need.
 PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools xvfb xauth xdotool x11-utils
           xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev
-          libsodium-dev pkg-config xclip desktop-file-utils hyperfine time binutils syncthing
-          python3 keepassxc)
+          libsodium-dev libzxcvbn-dev pkg-config xclip desktop-file-utils hyperfine time binutils
+          syncthing python3 keepassxc dbus-daemon)
 
 install_missing() {
     local missing=()

@@ -5,12 +5,15 @@
 #include "crypto/PasswordGenerator.h"
 #include "platform/FileLinks.h"
 #include "store/ConflictCopies.h"
+#include "crypto/Strength.h"
 #include "store/DataPaths.h"
 #include "store/StoredLine.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <cmath>
 
 namespace HealthCheck {
 
@@ -188,12 +191,14 @@ QStringList EntryFindings(const PassCol &entries)
                                 .arg(quoted(item->Site), regenerate(item->Site));
             continue;
         }
-        if (item->PassWord.size() < PasswordGenerator::MinLength)
-            findings << QStringLiteral("Entry %1 has a password shorter than %2 characters: "
-                                       "replace it with %3.")
-                                .arg(quoted(item->Site))
-                                .arg(PasswordGenerator::MinLength)
-                                .arg(regenerate(item->Site));
+        if (const Strength::Estimate estimate =
+                    Strength::Of(item->PassWord, {item->Site, item->UserName});
+            Strength::IsWeak(estimate))
+            findings << QStringLiteral("Entry %1 has a %2 password (about 2^%3 guesses find it): "
+                                       "replace it with %4.")
+                                .arg(quoted(item->Site), Strength::LevelName(estimate.level),
+                                     QString::number(std::lround(estimate.bits)),
+                                     regenerate(item->Site));
         QStringList &sites = sitesByPassword[item->PassWord];
         if (sites.size() == 1)
             reusedOrder << item->PassWord;

@@ -30,7 +30,7 @@ QStringList KeyFindings(const QString &compatiblePassword);
 // readers and earlier versions cannot see.
 QStringList HiddenFieldFindings(const PassCol &entries);
 
-// Values older readers see only as spaces; empty, reused and short passwords.
+// Values older readers see only as spaces; empty, reused and weak passwords.
 QStringList EntryFindings(const PassCol &entries);
 
 } // namespace HealthCheck

@@ -27,6 +27,8 @@ void addPasswordOptions(CommandArgs &args)
                           .arg(PasswordGenerator::MinLength)
                           .arg(PasswordGenerator::MaxLength)
                           .arg(PasswordGenerator::DefaultLength));
+    args.AddFlag(QStringLiteral("no-lookalikes"),
+                 QStringLiteral("Leave out the generated password's look-alikes \"I l 1 O 0\"."));
 }
 
 // Where the command may create the store: sealed unless asked otherwise.
@@ -37,16 +39,28 @@ void addNewStoreOption(CommandArgs &args)
                                 "older versions read, instead of the sealed store."));
 }
 
-// The generated password's length, checked; nothing after wrong usage.
-std::optional<int> generatedLength(const CommandArgs &args, const QString &command,
-                                   Console &console)
+// How a password is to be generated.
+struct Generation {
+    int length = PasswordGenerator::DefaultLength;
+    PasswordGenerator::Choice choice;
+    QString Draw() const { return PasswordGenerator::Generate(length, choice); }
+};
+
+// The generator's options, checked; nothing after wrong usage.
+std::optional<Generation> generation(const CommandArgs &args, const QString &command,
+                                     Console &console)
 {
-    if (args.IsSet(QStringLiteral("length")) && !args.IsSet(QStringLiteral("generate"))) {
-        UsageError(console, command, QStringLiteral("--length goes with --generate."));
+    for (const QString &option : {QStringLiteral("length"), QStringLiteral("no-lookalikes")})
+        if (args.IsSet(option) && !args.IsSet(QStringLiteral("generate"))) {
+            UsageError(console, command, QStringLiteral("--%1 goes with --generate.").arg(option));
+            return std::nullopt;
+        }
+    const auto length = args.Number(QStringLiteral("length"), PasswordGenerator::DefaultLength,
+                                    PasswordGenerator::MinLength, PasswordGenerator::MaxLength,
+                                    console);
+    if (!length)
         return std::nullopt;
-    }
-    return args.Number(QStringLiteral("length"), PasswordGenerator::DefaultLength,
-                       PasswordGenerator::MinLength, PasswordGenerator::MaxLength, console);
+    return Generation{*length, {.withoutLookalikes = args.IsSet(QStringLiteral("no-lookalikes"))}};
 }
 
 // The same entries in the same order, every field of them, old replaced by changed.
@@ -86,8 +100,8 @@ int Add(const QStringList &words, Console &console)
         return *done;
     if (const auto wrong = EntryOptions::CheckUsage(args, command, console))
         return *wrong;
-    const auto length = generatedLength(args, command, console);
-    if (!length)
+    const auto generated = generation(args, command, console);
+    if (!generated)
         return 2;
     const QString site = args.Positional(0);
     if (site.isEmpty())
@@ -102,7 +116,7 @@ int Add(const QStringList &words, Console &console)
         return Fail(console, exists(site));
     QString password;
     if (args.IsSet(QStringLiteral("generate"))) {
-        password = PasswordGenerator::Generate(*length);
+        password = generated->Draw();
     } else {
         const auto typed = console.ReadNewPassword(QStringLiteral("Password for ") + site);
         if (!typed)
@@ -141,8 +155,8 @@ int Edit(const QStringList &words, Console &console)
         return *done;
     if (const auto wrong = EntryOptions::CheckUsage(args, command, console))
         return *wrong;
-    const auto length = generatedLength(args, command, console);
-    if (!length)
+    const auto generated = generation(args, command, console);
+    if (!generated)
         return 2;
     const bool askPassword = args.IsSet(QStringLiteral("password"));
     const bool generate = args.IsSet(QStringLiteral("generate"));
@@ -193,7 +207,7 @@ int Edit(const QStringList &words, Console &console)
         return Fail(console, early.error());
     std::optional<QString> password;
     if (generate) {
-        password = PasswordGenerator::Generate(*length);
+        password = generated->Draw();
     } else if (askPassword) {
         const auto typed = console.ReadNewPassword(QStringLiteral("New password for ")
                                                    + early.value().old->Site);

@@ -13,6 +13,7 @@
 #include "ui/PlainText.h"
 #include "ui/RevealToggle.h"
 #include "ui/SecretLineEdit.h"
+#include "ui/StrengthLabel.h"
 #include "ui/ToolIcons.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
@@ -166,6 +167,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildStrip();
     buildShortcuts();
     buildRowMenu();
+    watchSession();
     connect(m_clipboard, &ClipboardGuard::statusChanged, m_status, &QLabel::setText);
 
     const QSize opening(DesignSize.width(), DesignSize.height() + StripRowHeight);
@@ -303,11 +305,19 @@ void Main::buildEditPanel()
     m_symbols = menu->addAction(QStringLiteral("With symbols"));
     m_symbols->setObjectName(QStringLiteral("WithSymbols"));
     m_symbols->setCheckable(true);
+    m_withoutLookalikes = menu->addAction(QStringLiteral("Without look-alikes (I l 1 O 0)"));
+    m_withoutLookalikes->setObjectName(QStringLiteral("WithoutLookalikes"));
+    m_withoutLookalikes->setCheckable(true);
     m_generate->setMenu(menu);
     const int generateWidth = qMax(m_generate->sizeHint().width(), 74);
     m_generate->setGeometry(ePwdRect.right() + 1 - generateWidth, ePwdRect.bottom() + 2,
                             generateWidth, 18);
     connect(m_generate, &QToolButton::clicked, this, &Main::generatePassword);
+    // The estimated strength: under the password box, left of Generate.
+    m_ePwdStrength = new StrengthLabel(StrengthLabel::Wording::Word, f);
+    m_ePwdStrength->setObjectName(QStringLiteral("EPwdStrength"));
+    m_ePwdStrength->setGeometry(ePwdRect.left(), ePwdRect.bottom() + 2,
+                                m_generate->x() - 4 - ePwdRect.left(), 18);
 
     m_eURL = edit(f, QStringLiteral("eURL"), QStringLiteral("Text4"),
                   Twips::Rect(360, 1680, 3015, 735));
@@ -317,6 +327,8 @@ void Main::buildEditPanel()
     m_cancelSave = button(f, QStringLiteral("CancelSave"), QStringLiteral("Cancel"),
                           Twips::Rect(1800, 2520, 1335, 375));
     connect(m_eSite, &QLineEdit::textChanged, this, &Main::UpdateSaveButton);
+    for (QLineEdit *box : {m_eSite, m_eUserName, m_ePwd})
+        connect(box, &QLineEdit::textChanged, this, &Main::showPasswordStrength);
     connect(m_save, &QPushButton::clicked, this, &Main::onSave);
     connect(m_cancelSave, &QPushButton::clicked, this, &Main::onCancel);
     m_frame2->hide();

@@ -14,6 +14,7 @@ class ClipboardGuard;
 class MaskedLabel;
 
 class PassFilterModel;
+class StrengthLabel;
 class PassListModel;
 class PlatformServices;
 class QAction;
@@ -91,7 +92,8 @@ signals:
     void createRequested();
     // A change could not be written for want of a master password.
     void masterPasswordNeeded();
-    // Ctrl+L or the list's Lock: the owner of the dialog locks the program.
+    // Ctrl+L, the list's Lock, the session's screen lock or the machine's
+    // sleep: the owner of the dialog locks the program.
     void lockRequested();
 
 protected:
@@ -108,6 +110,7 @@ private:
     void buildStrip();
     void buildShortcuts();
     void buildRowMenu();
+    void watchSession();
     void setTabOrder();
     void layoutForSize();
     void showEditPanel();
@@ -149,6 +152,7 @@ private:
 
     void copyField(Field field);
     void generatePassword();
+    void showPasswordStrength();
     void toggleReveal();
     void requestLock();
 
@@ -189,6 +193,8 @@ private:
     QToolButton *m_generate = nullptr;
     QActionGroup *m_lengths = nullptr;
     QAction *m_symbols = nullptr;
+    QAction *m_withoutLookalikes = nullptr;
+    StrengthLabel *m_ePwdStrength = nullptr;
     QLineEdit *m_eURL = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancelSave = nullptr;

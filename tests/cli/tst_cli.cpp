@@ -134,6 +134,9 @@ void TestCli::commands_data()
             << "Unknown option" << false;
     QTest::newRow("--length without --generate")
             << QStringList{"add", "New", "--length", "12"} << key << 2 << "" << "--generate" << false;
+    QTest::newRow("--no-lookalikes without --generate")
+            << QStringList{"edit", "Mail", "--no-lookalikes"} << key << 2 << ""
+            << "--no-lookalikes goes with --generate" << false;
     QTest::newRow("empty entry password") << QStringList{"add", "New"} << key + "\n" << 1 << ""
                                           << "empty" << false;
     QTest::newRow("rm without a terminal needs --yes") << QStringList{"rm", "Mail"} << key << 2
@@ -189,6 +192,9 @@ void TestCli::writingCommands_data()
     QTest::newRow("add --generate --length 40")
             << QStringList{"add", "Shop", "--generate", "--length", "40"} << key
             << (Sample + QStringList{"Shop\t\t?40\t"});
+    QTest::newRow("add --generate --no-lookalikes")
+            << QStringList{"add", "Shop", "--generate", "--no-lookalikes"} << key
+            << (Sample + QStringList{"Shop\t\t?20\t"});
     QTest::newRow("edit keeps the place and the other fields")
             << QStringList{"edit", "mail", "--site", "Post", "--username", "you"} << key
             << QStringList{"Post\tyou\tp|w@Mail-1\thttps://mail.example.org", Sample[1], Sample[2]};
@@ -222,6 +228,9 @@ void TestCli::writingCommands()
         QStringList got = stored[i].split(u'\t');
         if (want[2].startsWith(u'?')) {
             QCOMPARE(got[2].size(), want[2].mid(1).toInt());
+            if (args.contains("--no-lookalikes"))
+                for (QChar c : QStringLiteral("Il1O0"))
+                    QVERIFY2(!got[2].contains(c), qPrintable(got[2]));
             QVERIFY(!r.err.contains(got[2]));
             got[2] = want[2];
         }
@@ -526,42 +535,51 @@ void TestCli::check_data()
                                      << "Entry \"Café\": its site and user name hold characters";
     QTest::newRow("empty password") << "empty" << "Entry \"Empty\" has an empty password";
     QTest::newRow("reused password") << "reused" << "Entries \"One\", \"Two\" share one password";
-    QTest::newRow("short password") << "short" << "Entry \"Short\" has a password shorter than 8";
+    QTest::newRow("short password") << "short" << "Entry \"Short\" has a very weak password";
+    QTest::newRow("long but guessable password")
+            << "guessable" << "Entry \"Guessable\" has a very weak password";
+    // Fair on its own; made of the entry's site, very weak.
+    QTest::newRow("password made of the site's name")
+            << "site" << "Entry \"Zorblaxine\" has a very weak password";
 }
 
 void TestCli::check()
 {
     QFETCH(QString, setup);
     QFETCH(QString, finding);
-    const QString strong = QStringLiteral("Strong\tu\tStrongPass1\t");
+    const QString strong = QStringLiteral("Strong\tu\tr7Tq.Vx2=Lm9Kp\t");
     QStringList entries{strong};
     if (setup == u"extended")
-        entries << QStringLiteral("Café\tme@home\tCafePass12\t");
+        entries << QStringLiteral("Café\tme@home\tc4Fe=Wq8.Zn3Rt\t");
     if (setup == u"empty")
         entries << QStringLiteral("Empty\tu\t\t");
     if (setup == u"reused")
-        entries << QStringLiteral("One\tu\tSharedPass1\t") << QStringLiteral("Two\tu\tSharedPass1\t");
+        entries << QStringLiteral("One\tu\ts9Hd/Pk2?Xv7Mb\t") << QStringLiteral("Two\tu\ts9Hd/Pk2?Xv7Mb\t");
     if (setup == u"short")
         entries << QStringLiteral("Short\tu\tabc\t");
+    if (setup == u"guessable")
+        entries << QStringLiteral("Guessable\tu\tPassword123.\t");
+    if (setup == u"site")
+        entries << QStringLiteral("Zorblaxine\tu\tZorblaxine.77\t");
     if (setup == u"clean") {
         // Sealed at the lowest limits, so that opening it stays quick.
         KdfParams::SetDefaultLimitsForTests(KdfParams::MinOps, KdfParams::MinMem);
         const auto key = StoreKey::Create(StoreFormat::Sealed, Key);
         QVERIFY(key.ok());
         QVERIFY(SharedState(dir()).WriteEncryptedFile(
-                DataReader::LoadPlainLines({"Strong|u|StrongPass1|"}).entries, key.value()).ok());
+                DataReader::LoadPlainLines({"Strong|u|r7Tq.Vx2=Lm9Kp|"}).entries, key.value()).ok());
     } else {
         QVERIFY(writeStore(dir(), entries, Key));
     }
     if (setup == u"skipped") {
         // A further line with the site of the first, as another writer might leave it.
         PassCol again;
-        again.Add("STRONG", "v", "OtherPass22", "");
+        again.Add("STRONG", "v", "o2Vb:Jk8=Qx5Nw", "");
         const QByteArray line = EncryptedWriter::BuildFile(again, Key).value().mid(18);
         QVERIFY(writeBytes(dataFile(), readBytes(dataFile()) + "\r\n" + line));
     }
     if (setup == u"raw") {
-        QVERIFY(writeBytes(m_dir->filePath("Data.Raw.txt"), "A|b|PlainPass1|d\r\n"));
+        QVERIFY(writeBytes(m_dir->filePath("Data.Raw.txt"), "A|b|p3Lq=Xn7.Rv2Kw|d\r\n"));
         QVERIFY(QFile::setPermissions(m_dir->filePath("Data.Raw.txt"),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
@@ -585,7 +603,8 @@ void TestCli::check()
     if (setup != u"compatible")
         lines.removeIf([](const QString &l) { return l.contains(u"compatible format"); });
     QCOMPARE(lines.size(), 1);
-    for (const char *password : {"StrongPass1", "CafePass12", "SharedPass1", "OtherPass22"})
+    for (const char *password : {"r7Tq.Vx2=Lm9Kp", "c4Fe=Wq8.Zn3Rt", "s9Hd/Pk2?Xv7Mb", "o2Vb:Jk8=Qx5Nw",
+                                 "Password123.", "Zorblaxine.77"})
         QVERIFY(!r.out.contains(password) && !r.err.contains(password));
 }
 

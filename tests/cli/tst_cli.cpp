@@ -420,12 +420,12 @@ void TestCli::import_data()
                           + "\nC,u,n,p\n")
             << QStringList{"C\tn\tp\tu"}
             << "Left out, line 2: the row has 3 fields and the header 4.\n"
-               "Left out, line 3: \"B\" takes 4105 characters when stored; an entry must stay "
-               "under 4096."
+               "Left out, line 3: The entry \"B\" takes 4105 characters when stored, and the "
+               "compatible format's limit is a stored line under 4096 characters."
             << 4;
     QTest::newRow("every item left out: nothing written, exit 1")
             << QByteArray("name,url,username,password\nA,,n," + QByteArray(4100, 'p') + "\n")
-            << QStringList{} << "Left out, line 2: \"A\" takes" << 1;
+            << QStringList{} << "Left out, line 2: The entry \"A\" takes" << 1;
     QTest::newRow("neither name nor address: the user name")
             << QByteArray("name,url,username,password\n,,n,p\n") << QStringList{"n\tn\tp\t"}
             << "Imported 1" << 0;

@@ -78,9 +78,9 @@ void TestCliNotes::init()
 void TestCliNotes::writeSample(StoreFormat format)
 {
     PassCol col;
-    col.Add(PassItem{"Bank", "alice", "BankPass99", "https://bank.example.com/login", {}, BankNotes, Uri});
-    col.Add(PassItem{"Wiki", "bob", "WikiWord.42", "wiki.local", {}, {}, {}});
-    col.Add(PassItem{"Shop", "carol", "ShopPass77", "", {}, "loyalty card 42", {}});
+    col.Add(PassItem{"Bank", "alice", "q8=Tz4.vKm2BankPass99Wr7", "https://bank.example.com/login", {}, BankNotes, Uri});
+    col.Add(PassItem{"Wiki", "bob", "Hx9?pL3:nB6=sD", "wiki.local", {}, {}, {}});
+    col.Add(PassItem{"Shop", "carol", "V2m.Qe8ShopPass77Jt5?Zk", "", {}, "loyalty card 42", {}});
     const auto key = StoreKey::Create(format, Key);
     QVERIFY(key.ok());
     QVERIFY(SharedState(dir()).WriteEncryptedFile(col, key.value()).ok());
@@ -98,7 +98,7 @@ void TestCliNotes::reading_data()
     QTest::newRow("show --show-password")
             << QStringList{"show", "Bank", "--show-password"}
             << "Site: Bank\nUser name: alice\nAddress: https://bank.example.com/login\n"
-               "Password: BankPass99\notp: " + Uri + "\nNotes:\n  line one\n  line two\n  three\n";
+               "Password: q8=Tz4.vKm2BankPass99Wr7\notp: " + Uri + "\nNotes:\n  line one\n  line two\n  three\n";
     QTest::newRow("show without notes or one-time password, as before")
             << QStringList{"show", "Wiki"}
             << "Site: Wiki\nUser name: bob\nAddress: wiki.local\nPassword: PROTECTED\n";
@@ -147,7 +147,7 @@ void TestCliNotes::writing_data()
     QTest::addColumn<QString>("entry");  // the six fields by tabs afterwards
     QTest::addColumn<QString>("err");    // part of standard error
 
-    const QString bank = "Bank\talice\tBankPass99\thttps://bank.example.com/login\t" + BankNotes
+    const QString bank = "Bank\talice\tq8=Tz4.vKm2BankPass99Wr7\thttps://bank.example.com/login\t" + BankNotes
             + "\t" + Uri;
     QTest::newRow("add --notes --otp")
             << QStringList{"add", "New", "--notes", "a note", "--otp"}
@@ -163,14 +163,14 @@ void TestCliNotes::writing_data()
     QTest::newRow("edit --notes-file FILE, CR LF kept, last line end dropped")
             << QStringList{"edit", "bank", "--notes-file", "notes.txt"} << lines({Key})
             << QByteArray("Ünïcødé\r\nsecond\r\n") << 0 << "Bank"
-            << "Bank\talice\tBankPass99\thttps://bank.example.com/login\tÜnïcødé\r\nsecond\t" + Uri
+            << "Bank\talice\tq8=Tz4.vKm2BankPass99Wr7\thttps://bank.example.com/login\tÜnïcødé\r\nsecond\t" + Uri
             << "";
     QTest::newRow("edit --notes \"\" removes the notes")
             << QStringList{"edit", "Bank", "--notes", ""} << lines({Key}) << QByteArray() << 0
-            << "Bank" << "Bank\talice\tBankPass99\thttps://bank.example.com/login\t\t" + Uri << "";
+            << "Bank" << "Bank\talice\tq8=Tz4.vKm2BankPass99Wr7\thttps://bank.example.com/login\t\t" + Uri << "";
     QTest::newRow("edit --otp with an empty answer removes it")
             << QStringList{"edit", "Bank", "--otp"} << lines({Key, ""}) << QByteArray() << 0
-            << "Bank" << "Bank\talice\tBankPass99\thttps://bank.example.com/login\t" + BankNotes + "\t"
+            << "Bank" << "Bank\talice\tq8=Tz4.vKm2BankPass99Wr7\thttps://bank.example.com/login\t" + BankNotes + "\t"
             << "";
     QTest::newRow("edit --password --otp: the one-time password after the new password")
             << QStringList{"edit", "Wiki", "--password", "--otp"}
@@ -229,12 +229,12 @@ void TestCliNotes::editKeepsTheFieldsItDoesNotChange()
     const CliResult r = runCli(dir(), {"edit", "Wiki", "--username", "robert"}, lines({Key}));
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QCOMPARE(entryOf(dir(), "Bank"),
-             "Bank\talice\tBankPass99\thttps://bank.example.com/login\t" + BankNotes + "\t" + Uri);
-    QCOMPARE(entryOf(dir(), "Shop"), QString("Shop\tcarol\tShopPass77\t\tloyalty card 42\t"));
+             "Bank\talice\tq8=Tz4.vKm2BankPass99Wr7\thttps://bank.example.com/login\t" + BankNotes + "\t" + Uri);
+    QCOMPARE(entryOf(dir(), "Shop"), QString("Shop\tcarol\tV2m.Qe8ShopPass77Jt5?Zk\t\tloyalty card 42\t"));
     const CliResult renamed = runCli(dir(), {"edit", "Bank", "--site", "Bank 2"}, lines({Key}));
     QVERIFY2(renamed.status == 0, qPrintable(renamed.err));
     QCOMPARE(entryOf(dir(), "Bank 2"),
-             "Bank 2\talice\tBankPass99\thttps://bank.example.com/login\t" + BankNotes + "\t" + Uri);
+             "Bank 2\talice\tq8=Tz4.vKm2BankPass99Wr7\thttps://bank.example.com/login\t" + BankNotes + "\t" + Uri);
 }
 
 void TestCliNotes::limitOfEachFormat_data()

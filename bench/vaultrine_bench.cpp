@@ -1,10 +1,11 @@
 // The benchmark suite. Each measurement of Vaultrine's own code stands next to
 // a floor measured in the same run: copying the same characters, Qt's MD5 of
 // the same bytes, reading or writing the same file bytes raw, deriving the
-// sealed store's key alone.
+// sealed store's key alone, collecting two stores' entries into one.
 #include "crypto/MD5.h"
 #include "crypto/PassEncrypt.h"
 #include "crypto/SealedKey.h"
+#include "entries/Merge.h"
 #include "platform/RecordingPlatform.h"
 #include "startup/SharedState.h"
 #include "startup/Startup.h"
@@ -51,6 +52,18 @@ PassCol generatedStore(int entries)
                 special ? QStringLiteral("p-%1_Ab3!é").arg(i) : QStringLiteral("Pw%1xY7z").arg(i),
                 QStringLiteral("https://site%1.example.com/login").arg(i));
     }
+    return col;
+}
+
+// The store another machine holds: entries from `entries / 2` on, every tenth
+// with a changed password, and as many new ones beyond the first store's end.
+PassCol otherMachineStore(int entries)
+{
+    PassCol col;
+    for (int i = entries / 2; i < entries + entries / 2; ++i)
+        col.Add(QStringLiteral("Site number %1").arg(i), QStringLiteral("user%1").arg(i),
+                i % 10 == 0 ? QStringLiteral("Changed%1").arg(i) : QStringLiteral("Pw%1xY7z").arg(i),
+                QStringLiteral("https://site%1.example.com/login").arg(i));
     return col;
 }
 
@@ -242,6 +255,30 @@ void BM_GuessSealed(benchmark::State &state)
                                                          benchmark::Counter::kIsRate);
 }
 
+// Two 10,000-entry stores that two machines changed while apart: half the
+// entries shared (a tenth of those changed), half added on each side.
+void BM_MergeTwoWay(benchmark::State &state)
+{
+    const PassCol store = generatedStore(int(state.range(0)));
+    const PassCol other = otherMachineStore(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Merge::TwoWay(store, other));
+}
+
+// Adding both stores' entries to one fresh collection: what any merge must do.
+void BM_Floor_CollectBoth(benchmark::State &state)
+{
+    const PassCol store = generatedStore(int(state.range(0)));
+    const PassCol other = otherMachineStore(int(state.range(0)));
+    for (auto _ : state) {
+        PassCol both;
+        for (const PassCol *side : {&store, &other})
+            for (const auto &item : *side)
+                both.Add(item->Site, item->UserName, item->PassWord, item->URL);
+        benchmark::DoNotOptimize(both);
+    }
+}
+
 void BM_UpdatePassList(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -300,6 +337,8 @@ BENCHMARK(BM_Floor_DeriveKey)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSealed)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GuessCompatible)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GuessSealed)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeTwoWay)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_CollectBoth)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdatePassList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryOfLoad)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,10 @@
 // The CSV reader: any bytes either parse or are refused with a line number,
 // never crash; whatever parses is written back by the CSV writer and reads
-// again as the same fields; the import never fails on what the reader took
-// other than with a line-numbered message.
-#include "store/CsvImport.h"
-#include "store/CsvReader.h"
-#include "store/CsvWriter.h"
+// again as the same fields; reading a whole export never fails other than
+// with a message.
+#include "transfer/CsvReader.h"
+#include "transfer/CsvWriter.h"
+#include "transfer/ImportFile.h"
 
 #include "FuzzInput.h"
 
@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const FuzzInput input(data, size);
     roundTrip(input.asUtf16());
     roundTrip(QString::fromUtf8(input.bytes));
-    const auto imported = CsvImport::Read(input.bytes);
-    if (!imported && !imported.error().reason.startsWith(QStringLiteral("line ")))
+    const auto imported = ImportFile::Read(input.bytes);
+    if (!imported && imported.error().reason.isEmpty())
         __builtin_trap();
     return 0;
 }

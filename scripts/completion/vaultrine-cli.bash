@@ -1,26 +1,27 @@
-# bash completion for vaultrine-cli: its commands, each command's options, and
-# the values of --field. The word lists are written here (a test checks them
+# bash completion for vaultrine-cli: its commands, each command's options, the
+# values of --field and --format, and files where a file is named. The word lists are written here (a test checks them
 # against vaultrine-cli's own help), so completing never runs vaultrine-cli
 # and never reads a data file.
 
 _vaultrine_cli_options() {
     local common="--dir --help --help-all"
     case $1 in
-        list | ls | search | check | help) echo "$common" ;;
+        list | ls | search | totp | check | help) echo "$common" ;;
         show) echo "$common --field --show-password" ;;
         clip) echo "$common --field --seconds" ;;
-        add) echo "$common --username --url --generate --length --compatible" ;;
-        edit) echo "$common --site --username --url --password --generate --length" ;;
+        add) echo "$common --username --url --generate --length --no-lookalikes --notes --notes-file --otp --compatible" ;;
+        edit) echo "$common --site --username --url --password --generate --length --no-lookalikes --notes --notes-file --otp" ;;
         rm) echo "$common --yes" ;;
         passwd) echo "$common --yes --sealed --compatible" ;;
-        generate) echo "$common --length --symbols" ;;
+        generate) echo "$common --length --symbols --no-lookalikes" ;;
         import) echo "$common --compatible" ;;
-        export) echo "$common --force" ;;
+        export) echo "$common --force --format" ;;
+        merge) echo "$common --keep" ;;
     esac
 }
 
 _vaultrine_cli() {
-    local commands="list ls show search clip add edit rm passwd generate check import export help"
+    local commands="list ls show search totp clip add edit rm passwd generate check import export merge help"
     local cur=${COMP_WORDS[COMP_CWORD]} prev=""
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()
@@ -31,7 +32,16 @@ _vaultrine_cli() {
             return
             ;;
         --field | -f)
-            COMPREPLY=($(compgen -W "site username password url" -- "$cur"))
+            COMPREPLY=($(compgen -W "site username password url otp notes" -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W "csv keepass-xml" -- "$cur"))
+            return
+            ;;
+        --notes-file)
+            COMPREPLY=($(compgen -f -- "$cur"))
+            compopt -o filenames 2>/dev/null
             return
             ;;
     esac
@@ -62,7 +72,7 @@ _vaultrine_cli() {
         COMPREPLY=($(compgen -W "$(_vaultrine_cli_options "$command")" -- "$cur"))
     elif [[ $command == help ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
-    elif [[ $command == import ]]; then
+    elif [[ $command == import || $command == merge ]]; then
         COMPREPLY=($(compgen -f -- "$cur"))
         compopt -o filenames 2>/dev/null
     fi

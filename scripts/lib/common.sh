@@ -3,10 +3,13 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Debian 12 packages the build, the tests and the benchmarks need.
-PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools xvfb xauth xdotool x11-utils
+# Debian 12 packages the build, the tests and the benchmarks need. libqt6gui6 is
+# named for the xcb platform plugin that the tests under Xvfb run on
+# (qt6-base-dev brings it too).
+PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xauth xdotool x11-utils
           xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev
-          libsodium-dev pkg-config xclip desktop-file-utils hyperfine time binutils strace zsh)
+          libsodium-dev libzxcvbn-dev pkg-config xclip desktop-file-utils hyperfine time binutils
+          syncthing python3 keepassxc dbus-daemon strace zsh)
 
 install_missing() {
     local missing=()

@@ -1,5 +1,6 @@
-# install_launcher PROGRAM: a desktop menu entry that starts PROGRAM, and the
-# program's icon, for the current user. Needs ROOT (the repository).
+# install_launcher PROGRAM [ARG...]: a desktop menu entry that starts PROGRAM
+# with the ARGs, and the program's icon, for the current user. Needs ROOT (the
+# repository).
 #   ~/.local/share/applications/vaultrine.desktop
 #   ~/.local/share/icons/hicolor/128x128/apps/vaultrine.png
 
@@ -21,6 +22,12 @@ desktop_string() { printf '%s' "${1//\\/\\\\}"; }
 
 install_launcher() {
     local program="$1"
+    shift
+    local exec_line arg
+    exec_line=$(desktop_exec_arg "$program")
+    for arg in "$@"; do
+        exec_line+=" $(desktop_exec_arg "$arg")"
+    done
     local data="${XDG_DATA_HOME:-$HOME/.local/share}"
     local apps="$data/applications" icons="$data/icons/hicolor/128x128/apps"
     mkdir -p "$apps" "$icons"
@@ -31,7 +38,7 @@ Type=Application
 Name=Vaultrine
 GenericName=Password Keeper
 Comment=Keep your passwords in one encrypted file
-Exec=$(desktop_exec_arg "$program")
+Exec=$exec_line
 TryExec=$(desktop_string "$program")
 Path=$(desktop_string "$(dirname "$program")")
 Icon=vaultrine

@@ -26,13 +26,18 @@ int Check(const QStringList &words, Console &console)
     const QString dataFile = state.IsEncrypted ? QStringLiteral("Data.txt")
                                                : QStringLiteral("Data.Raw.txt");
     const bool sealed = state.IsEncrypted && state.Format() == StoreFormat::Sealed;
+    const QString dirOption = args.IsSet(QStringLiteral("dir"))
+            ? QStringLiteral("--dir \"%1\"").arg(state.ProgramDir())
+            : QString();
     QList<Finding> found = FileFindings(state.ProgramDir())
             + LineFindings(session.Skipped(), dataFile)
-            + EntryFindings(session.Entries(), sealed ? Readers::VaultrineOnly : Readers::OlderToo);
+            + EntryFindings(session.Entries(), sealed ? Readers::VaultrineOnly : Readers::OlderToo)
+            + ConflictCopyFindings(state.ProgramDir(), dirOption);
     for (const QString &backup : BackupFiles::Findings(state.ProgramDir()))
         found << Finding{Severity::Serious, backup};
     if (state.IsEncrypted && !session.FirstRun() && state.Format() == StoreFormat::Compatible) {
         found << KeyFindings(state.MasterPwd);
+        found << HiddenFieldFindings(session.Entries());
         found << Finding{Severity::Weakness,
                          QStringLiteral("Data.txt is in the compatible format: anyone who knows "
                                         "one of your entries can read every other one. Run "

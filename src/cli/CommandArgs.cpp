@@ -1,6 +1,7 @@
 #include "cli/CommandArgs.h"
 
 #include "cli/Console.h"
+#include "startup/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -72,6 +73,10 @@ std::optional<int> CommandArgs::Parse(const QStringList &words, int positionals,
     if (m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"))) {
         console.OutRaw(Usage());
         return 0;
+    }
+    if (m_parser.isSet(QStringLiteral("dir"))) {
+        if (const Status folder = DataFolder::Check(m_parser.value(QStringLiteral("dir"))); !folder)
+            return UsageError(console, m_command, folder.error().reason);
     }
     const qsizetype given = m_parser.positionalArguments().size();
     if (positionals != AnyNumber && given != positionals)

@@ -2,6 +2,8 @@
 
 #include "cli/Console.h"
 
+#include <QRegularExpression>
+
 namespace CommandSupport {
 
 int Fail(Console &console, const Error &error)
@@ -23,7 +25,7 @@ Result<PassCol::ItemPtr> Find(const PassCol &entries, const QString &site)
 
 QString FieldNames()
 {
-    return QStringLiteral("site, username, password or url");
+    return QStringLiteral("site, username, password, url, otp or notes");
 }
 
 std::optional<QString> Field(const PassItem &item, const QString &name)
@@ -37,7 +39,17 @@ std::optional<QString> Field(const PassItem &item, const QString &name)
         return item.PassWord;
     if (n == u"url")
         return item.URL;
+    if (n == u"otp")
+        return item.Otp;
+    if (n == u"notes")
+        return item.Notes;
     return std::nullopt;
+}
+
+QStringList NoteLines(const QString &notes)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    return notes.split(lineEnd);
 }
 
 } // namespace CommandSupport

@@ -8,7 +8,8 @@ const QList<Command> &All()
         {QStringLiteral("list"), QStringLiteral("the sites, one per line"), List},
         {QStringLiteral("ls"), QStringLiteral("another name for list"), List},
         {QStringLiteral("show"), QStringLiteral("one entry, or one of its fields"), Show},
-        {QStringLiteral("search"), QStringLiteral("the sites whose fields contain a text"), Search},
+        {QStringLiteral("search"), QStringLiteral("the sites whose fields or notes contain a text"), Search},
+        {QStringLiteral("totp"), QStringLiteral("an entry's current one-time code"), Totp},
         {QStringLiteral("clip"), QStringLiteral("copy a password to the clipboard for a while"), Clip},
         {QStringLiteral("add"), QStringLiteral("add an entry"), Add},
         {QStringLiteral("edit"), QStringLiteral("change an entry's fields"), Edit},
@@ -16,8 +17,9 @@ const QList<Command> &All()
         {QStringLiteral("passwd"), QStringLiteral("write the store under a new master password"), Passwd},
         {QStringLiteral("generate"), QStringLiteral("print a new random password"), Generate},
         {QStringLiteral("check"), QStringLiteral("report what needs attention in the data folder"), Check},
-        {QStringLiteral("import"), QStringLiteral("add the entries of a CSV export"), Import},
-        {QStringLiteral("export"), QStringLiteral("write every entry as CSV, passwords in clear"), Export},
+        {QStringLiteral("import"), QStringLiteral("add the entries of another keeper's export (CSV or KeePass XML)"), Import},
+        {QStringLiteral("export"), QStringLiteral("write every entry as CSV or KeePass XML, passwords in clear"), Export},
+        {QStringLiteral("merge"), QStringLiteral("fold another store file, such as a sync tool's copy, into Data.txt"), Merge},
         {QStringLiteral("help"), QStringLiteral("this overview, or one command's help"), Help},
     };
     return commands;

@@ -72,7 +72,7 @@ void Console::Err(const QString &line)
     std::fflush(stderr);
 }
 
-Result<QString> Console::ReadPassword(const QString &what)
+Result<QString> Console::ReadSecret(const QString &what)
 {
     if (m_inputIsTerminal) {
         std::fprintf(stderr, "%s: ", qPrintable(what));
@@ -84,11 +84,33 @@ Result<QString> Console::ReadPassword(const QString &what)
                      QStringLiteral("No %1 was given: standard input ended before it; give it as "
                                     "the next line.")
                              .arg(inSentence(what))};
-    if (line->isEmpty())
+    return *line;
+}
+
+Result<QByteArray> Console::ReadRest(const QString &what)
+{
+    if (m_inputIsTerminal) {
+        std::fprintf(stderr, "%s, then Ctrl+D on a line of its own:\n", qPrintable(what));
+        std::fflush(stderr);
+    }
+    const auto bytes = Terminal::ReadToEnd();
+    if (!bytes)
+        return Error{ErrorKind::Unreadable,
+                     QStringLiteral("The %1 could not be read from standard input.")
+                             .arg(inSentence(what))};
+    return bytes.value();
+}
+
+Result<QString> Console::ReadPassword(const QString &what)
+{
+    const auto line = ReadSecret(what);
+    if (!line)
+        return line;
+    if (line.value().isEmpty())
         return Error{ErrorKind::EmptyKey,
                      QStringLiteral("The %1 is empty: an empty password is never used; type one.")
                              .arg(inSentence(what))};
-    return *line;
+    return line;
 }
 
 Result<QString> Console::ReadNewPassword(const QString &what)

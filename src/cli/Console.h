@@ -2,6 +2,7 @@
 
 #include "Result.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -38,6 +39,10 @@ public:
     // A password; an empty one, or none at the end of input, is refused with a
     // message that names what was asked for.
     Result<QString> ReadPassword(const QString &what);
+    // A secret that may be empty, asked for as a password is.
+    Result<QString> ReadSecret(const QString &what);
+    // The rest of standard input, up to its end; what names it in messages.
+    Result<QByteArray> ReadRest(const QString &what);
     // A new password, twice on a terminal; refuses two that differ.
     Result<QString> ReadNewPassword(const QString &what);
     // Asks on the terminal; anything but y or yes is No.

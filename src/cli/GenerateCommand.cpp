@@ -16,6 +16,8 @@ int Generate(const QStringList &words, Console &console)
                           .arg(PasswordGenerator::MaxLength)
                           .arg(PasswordGenerator::DefaultLength));
     args.AddFlag(QStringLiteral("symbols"), QStringLiteral("Draw from \"!#$%*+-@_~\" as well."));
+    args.AddFlag(QStringLiteral("no-lookalikes"),
+                 QStringLiteral("Leave out the look-alikes \"I l 1 O 0\"."));
     if (const auto done = args.Parse(words, 0, console))
         return *done;
     const auto length = args.Number(QStringLiteral("length"), PasswordGenerator::DefaultLength,
@@ -23,7 +25,9 @@ int Generate(const QStringList &words, Console &console)
                                     console);
     if (!length)
         return 2;
-    console.Out(PasswordGenerator::Generate(*length, args.IsSet(QStringLiteral("symbols"))));
+    console.Out(PasswordGenerator::Generate(
+            *length, {.symbols = args.IsSet(QStringLiteral("symbols")),
+                      .withoutLookalikes = args.IsSet(QStringLiteral("no-lookalikes"))}));
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include "cli/BackupFiles.h"
 #include "crypto/CompatibleKeyStrength.h"
 #include "crypto/PasswordGenerator.h"
+#include "crypto/Strength.h"
+#include "platform/FileLinks.h"
 #include "store/ConflictCopies.h"
 #include "store/DataPaths.h"
 #include "store/StoredLine.h"
@@ -12,6 +14,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace HealthCheck {
 
@@ -114,12 +117,22 @@ QList<Finding> FileFindings(const QString &programDir)
                                              QString::number(mode, 8).rightJustified(4, u'0'),
                                              info.absoluteFilePath())};
     }
-    for (const QString &copy : ConflictCopies::Find(dir.filePath(QStringLiteral("Data.txt"))))
+    return findings;
+}
+
+QList<Finding> ConflictCopyFindings(const QString &programDir, const QString &dirOption)
+{
+    const QString dataFile = DataPaths::EncryptedDataFile(programDir);
+    const auto target = FileLinks::FinalTarget(dataFile);
+    QList<Finding> findings;
+    for (const QString &copy : ConflictCopies::Find(target ? target.value() : dataFile))
         findings << Finding{Severity::Serious,
-                            QStringLiteral("%1 is a copy a sync tool left beside Data.txt; its "
-                                           "changes are not in the store: open Vaultrine, which "
-                                           "merges it, then delete the copy.")
-                                    .arg(QFileInfo(copy).fileName())};
+                            QStringLiteral("%1 is a copy of the store that a sync tool left when "
+                                           "two machines changed it while apart; its entries are "
+                                           "not in Data.txt until merged: run 'vaultrine-cli "
+                                           "%2merge \"%3\"'.")
+                                    .arg(QFileInfo(copy).fileName(),
+                                         dirOption.isEmpty() ? QString() : dirOption + u' ', copy)};
     return findings;
 }
 
@@ -160,6 +173,29 @@ QList<Finding> KeyFindings(const QString &compatiblePassword)
                      + remedy}};
 }
 
+QList<Finding> HiddenFieldFindings(const PassCol &entries)
+{
+    QList<Finding> findings;
+    for (const auto &item : entries) {
+        QStringList hidden;
+        if (!item->Notes.isEmpty())
+            hidden << QStringLiteral("notes");
+        if (!item->Otp.isEmpty())
+            hidden << QStringLiteral("one-time password");
+        if (hidden.isEmpty())
+            continue;
+        findings << Finding{Severity::OlderReaders,
+                            QStringLiteral("Entry %1: older readers and earlier versions of "
+                                           "Vaultrine cannot see its %2, and an earlier version's "
+                                           "next save would drop %3; keep this store away from "
+                                           "them, or run 'vaultrine-cli passwd --sealed'.")
+                                    .arg(quoted(item->Site), namesInProse(hidden),
+                                         hidden.size() == 1 ? QStringLiteral("it")
+                                                            : QStringLiteral("them"))};
+    }
+    return findings;
+}
+
 QList<Finding> EntryFindings(const PassCol &entries, Readers readers)
 {
     QList<Finding> findings;
@@ -183,12 +219,13 @@ QList<Finding> EntryFindings(const PassCol &entries, Readers readers)
                         .arg(quoted(item->Site), regenerate(item->Site)));
             continue;
         }
-        if (item->PassWord.size() < PasswordGenerator::MinLength)
-            add(QStringLiteral("Entry %1 has a password shorter than %2 characters: replace it "
-                               "with %3.")
-                        .arg(quoted(item->Site))
-                        .arg(PasswordGenerator::MinLength)
-                        .arg(regenerate(item->Site)));
+        if (const Strength::Estimate estimate =
+                    Strength::Of(item->PassWord, {item->Site, item->UserName});
+            Strength::IsWeak(estimate))
+            add(QStringLiteral("Entry %1 has a %2 password (about 2^%3 guesses find it): replace "
+                               "it with %4.")
+                        .arg(quoted(item->Site), Strength::LevelName(estimate.level),
+                             QString::number(std::lround(estimate.bits)), regenerate(item->Site)));
         QStringList &sites = sitesByPassword[item->PassWord];
         if (sites.size() == 1)
             reusedOrder << item->PassWord;

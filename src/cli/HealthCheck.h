@@ -33,9 +33,13 @@ struct Finding {
 // The findings' texts, the most serious first, each severity in the order given.
 QStringList InOrder(QList<Finding> findings);
 
-// Data.Raw.txt holding passwords in clear; data files others may read;
-// copies that sync tools left beside Data.txt.
+// Data.Raw.txt holding passwords in clear; data files others may read.
 QList<Finding> FileFindings(const QString &programDir);
+
+// The copies that sync tools left beside Data.txt's final target when two
+// machines changed the store while apart. dirOption is what the merge command
+// each names needs to find the same store: "--dir DIR", or nothing.
+QList<Finding> ConflictCopyFindings(const QString &programDir, const QString &dirOption);
 
 // Lines of the data file named fileName that did not load, and why.
 QList<Finding> LineFindings(const QList<SkippedLine> &skipped, const QString &fileName);
@@ -44,10 +48,14 @@ QList<Finding> LineFindings(const QList<SkippedLine> &skipped, const QString &fi
 // count for the cipher.
 QList<Finding> KeyFindings(const QString &compatiblePassword);
 
+// Entries of a compatible store whose notes or one-time password older
+// readers and earlier versions cannot see.
+QList<Finding> HiddenFieldFindings(const PassCol &entries);
+
 // Whether older readers read the store: a plain or compatible one, not a sealed one.
 enum class Readers { OlderToo, VaultrineOnly };
 
-// Empty, reused and short passwords; for a store older readers read, values
+// Empty, reused and weak passwords; for a store older readers read, values
 // they see only as spaces.
 QList<Finding> EntryFindings(const PassCol &entries, Readers readers);
 

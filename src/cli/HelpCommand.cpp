@@ -57,8 +57,9 @@ QString Overview()
     text += QStringLiteral(
             "\nShort options: -d DIR, -u USER NAME, -f FIELD, -l LENGTH, -y (--yes).\n"
             "'vaultrine-cli help COMMAND' describes each. Exit status: 0 success, 1 an error,\n"
-            "2 wrong usage; check gives 3 when it has findings. 'vaultrine-cli --version'\n"
-            "prints the version.\n");
+            "2 wrong usage; check gives 3 when it has findings; import 4 when it wrote the\n"
+            "store but left items out; merge 4 when it keeps FILE because something of it is\n"
+            "not in Data.txt. 'vaultrine-cli --version' prints the version.\n");
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/StoreSession.h"
 #include "crypto/CompatibleKeyStrength.h"
 #include "store/StoreKey.h"
+#include "store/StoredLine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,11 @@ int Passwd(const QStringList &words, Console &console)
     const StoreFormat format = args.IsSet(QStringLiteral("sealed"))       ? StoreFormat::Sealed
                                : args.IsSet(QStringLiteral("compatible")) ? StoreFormat::Compatible
                                                                          : state.Format();
+    if (format == StoreFormat::Compatible)
+        if (const auto tooLong = StoredLine::TooLong(session.Entries(), format))
+            return Fail(console, Error{tooLong->kind,
+                                       tooLong->reason
+                                               + QStringLiteral(" Nothing has been changed.")});
     const auto password = console.ReadNewPassword(QStringLiteral("New master password"));
     if (!password)
         return Fail(console, password.error());

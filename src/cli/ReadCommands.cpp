@@ -35,11 +35,16 @@ int List(const QStringList &words, Console &console)
 int Show(const QStringList &words, Console &console)
 {
     CommandArgs args(QStringLiteral("show"), QStringLiteral("SITE"),
-                     QStringLiteral("Shows an entry: site, user name, address, and the password "
-                                    "as PROTECTED unless asked for."));
-    args.AddFlag(QStringLiteral("show-password"), QStringLiteral("Print the password itself."));
+                     QStringLiteral("Shows an entry: site, user name, address, the password and "
+                                    "one-time password as PROTECTED unless asked for, and its "
+                                    "notes last, each line indented by two spaces."));
+    args.AddFlag(QStringLiteral("show-password"),
+                 QStringLiteral("Print the password and the one-time password themselves."));
     args.AddValue(QStringLiteral("field"), QStringLiteral("NAME"),
-                  QStringLiteral("Print this field's value alone: %1.").arg(FieldNames()));
+                  QStringLiteral("Print this field's value alone: %1. notes is the one field "
+                                 "that is not one line: it is printed exactly, line breaks "
+                                 "included.")
+                          .arg(FieldNames()));
     if (const auto done = args.Parse(words, 1, console))
         return *done;
     const QString fieldName = args.Value(QStringLiteral("field"));
@@ -54,7 +59,13 @@ int Show(const QStringList &words, Console &console)
         return Fail(console, item.error());
     const PassItem &entry = *item.value();
     if (args.IsSet(QStringLiteral("field"))) {
-        console.Out(*Field(entry, fieldName));
+        const QString value = *Field(entry, fieldName);
+        // On a terminal each line is escaped on its own, so the breaks stay breaks.
+        if (fieldName.toLower() == u"notes" && console.OutputIsTerminal())
+            for (const QString &line : NoteLines(value))
+                console.Out(line);
+        else
+            console.Out(value);
         return 0;
     }
     const bool reveal = args.IsSet(QStringLiteral("show-password"));
@@ -63,14 +74,21 @@ int Show(const QStringList &words, Console &console)
     console.Out(QStringLiteral("Address: ") + entry.URL);
     console.Out(QStringLiteral("Password: ")
                 + (reveal ? entry.PassWord : QStringLiteral("PROTECTED")));
+    if (!entry.Otp.isEmpty())
+        console.Out(QStringLiteral("otp: ") + (reveal ? entry.Otp : QStringLiteral("PROTECTED")));
+    if (!entry.Notes.isEmpty()) {
+        console.Out(QStringLiteral("Notes:"));
+        for (const QString &line : NoteLines(entry.Notes))
+            console.Out(QStringLiteral("  ") + line);
+    }
     return 0;
 }
 
 int Search(const QStringList &words, Console &console)
 {
     CommandArgs args(QStringLiteral("search"), QStringLiteral("TEXT"),
-                     QStringLiteral("Prints the sites whose site, user name or address contains "
-                                    "TEXT, ignoring letter case."));
+                     QStringLiteral("Prints the sites whose site, user name, address or notes "
+                                    "contain TEXT, ignoring letter case."));
     if (const auto done = args.Parse(words, 1, console))
         return *done;
     StoreSession session(args.ProgramDir(), console);
@@ -81,7 +99,8 @@ int Search(const QStringList &words, Console &console)
     for (const auto &item : session.Entries()) {
         const bool found = item->Site.contains(text, Qt::CaseInsensitive)
                 || item->UserName.contains(text, Qt::CaseInsensitive)
-                || item->URL.contains(text, Qt::CaseInsensitive);
+                || item->URL.contains(text, Qt::CaseInsensitive)
+                || item->Notes.contains(text, Qt::CaseInsensitive);
         if (found)
             console.Out(item->Site);
         any = any || found;

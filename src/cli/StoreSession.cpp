@@ -2,6 +2,7 @@
 
 #include "cli/Console.h"
 #include "crypto/CompatibleKeyStrength.h"
+#include "platform/FileLinks.h"
 #include "startup/StartupMode.h"
 #include "store/DataReader.h"
 #include "store/StoreFile.h"
@@ -21,6 +22,11 @@ Status StoreSession::Open(Access access, bool quiet)
                                     "data files with --dir.")
                              .arg(m_state.ProgramDir())};
     StartupMode::ChooseMode(m_state);
+    // A change could never be written through a link to a missing file: say
+    // so before any password is asked.
+    if (access != Access::Read)
+        if (const auto target = FileLinks::FinalTarget(m_state.EncryptedDataFile()); !target)
+            return target.error();
     if (m_state.IsEncrypted)
         return openEncrypted(access, quiet);
     if (access != Access::Read)
@@ -92,6 +98,7 @@ Status StoreSession::openEncrypted(Access access, bool quiet)
     auto opened = StoreFile::Open(std::move(contents.value()), key.value());
     if (!opened)
         return opened.error();
+    m_typedPassword = key.value();
     LoadedStore loaded = std::move(opened.value().store);
     m_state.AdoptKey(opened.value().key);
     m_state.DigestChecked = loaded.digestChecked;

@@ -36,6 +36,9 @@ public:
     const QList<SkippedLine> &Skipped() const { return m_skipped; }
     // No store holds a record yet: nothing could check a master password.
     bool FirstRun() const { return m_firstRun; }
+    // The master password as typed at Open; empty when none was asked. Another
+    // store file is tried with it, whatever its format and salt.
+    const QString &TypedMasterPassword() const { return m_typedPassword; }
 
     // The format of a store that does not exist yet: sealed unless the user
     // asks for the compatible one. Set before Open.
@@ -67,6 +70,7 @@ private:
     Console &m_console;
     SharedState m_state;
     QList<SkippedLine> m_skipped;
+    QString m_typedPassword;
     bool m_firstRun = false;
     bool m_locked = false;
     StoreFormat m_newFormat = StoreFormat::Sealed;

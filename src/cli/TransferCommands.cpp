@@ -2,25 +2,63 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/EntryRecords.h"
 #include "cli/StoreSession.h"
-#include "store/CsvImport.h"
-#include "store/CsvWriter.h"
+#include "transfer/CsvWriter.h"
+#include "transfer/ImportFile.h"
+#include "transfer/ImportPlan.h"
+#include "transfer/KeePassXmlWriter.h"
 
 #include <QFile>
-#include <QHash>
 
-// import and export: entries to and from the CSV files other keepers read and write.
+#include <algorithm>
+
+// import and export: entries to and from the files other keepers read and write.
 namespace Commands {
 
 using namespace CommandSupport;
 
+namespace {
+
+constexpr int LeftSomethingOut = 4;
+
+void tellSummary(Console &console, const Transfer::ReadResult &read,
+                 const ImportPlan::Plan &plan, QList<Transfer::LeftOut> leftOut)
+{
+    for (const QString &remark : read.remarks)
+        console.Err(remark);
+    for (const QString &rename : plan.renames)
+        console.Err(QStringLiteral("Renamed: %1").arg(rename));
+    std::stable_sort(leftOut.begin(), leftOut.end(),
+                     [](const auto &a, const auto &b) { return a.line < b.line; });
+    for (const Transfer::LeftOut &item : leftOut)
+        console.Err(QStringLiteral("Left out, line %1: %2").arg(item.line).arg(item.reason));
+    QString summary = QStringLiteral("Imported %1 entries from the %2 export")
+                              .arg(plan.toAdd.size())
+                              .arg(read.product);
+    if (plan.alreadyStored > 0)
+        summary += QStringLiteral("; %1 already in the store").arg(plan.alreadyStored);
+    if (read.foldersSkipped > 0)
+        summary += QStringLiteral("; %1 folder rows skipped").arg(read.foldersSkipped);
+    if (!leftOut.isEmpty())
+        summary += QStringLiteral("; %1 items left out, listed above").arg(leftOut.size());
+    console.Err(summary + u'.');
+}
+
+} // namespace
+
 int Import(const QStringList &words, Console &console)
 {
-    CommandArgs args(QStringLiteral("import"), QStringLiteral("FILE"),
-                     QStringLiteral("Adds the entries of a CSV export (name,url,username,password; "
-                                    "url,username,password,...; or \"Group\",\"Title\",\"Username\","
-                                    "\"Password\",\"URL\",...). Entries whose site exists already, "
-                                    "or repeats in the file, are listed and skipped."));
+    CommandArgs args(
+            QStringLiteral("import"), QStringLiteral("FILE"),
+            QStringLiteral(
+                    "Adds the entries of another keeper's export: KeePass XML, or the CSV of "
+                    "Bitwarden, Dashlane (credentials.csv), Enpass, KeePass 2, KeePassXC, "
+                    "LastPass, NordPass, pass, Proton Pass, RoboForm or a browser. A second "
+                    "account on a site is kept as \"SITE (USERNAME)\"; a row equal to an entry "
+                    "is not stored twice; what an entry has no field for is listed as left out. "
+                    "Exit status 0: every item is in the store; 4: the store was written but "
+                    "items were left out (each listed with its line); 1: nothing was written."));
     args.AddFlag(QStringLiteral("compatible"),
                  QStringLiteral("If no store exists yet, create it in the compatible format that "
                                 "older versions read, instead of the sealed store."));
@@ -33,10 +71,10 @@ int Import(const QStringList &words, Console &console)
                                    QStringLiteral("%1 cannot be read: %2. Nothing has been "
                                                   "imported.")
                                            .arg(path, file.errorString())});
-    const auto read = CsvImport::Read(file.readAll());
+    const auto read = ImportFile::Read(file.readAll());
     if (!read)
         return Fail(console, Error{read.error().kind,
-                                   QStringLiteral("%1 is not a CSV export Vaultrine can read: %2 "
+                                   QStringLiteral("%1 is not an export Vaultrine can read: %2 "
                                                   "Nothing has been imported.")
                                            .arg(path, read.error().reason)});
 
@@ -47,52 +85,48 @@ int Import(const QStringList &words, Console &console)
         return Fail(console, opened.error());
     if (const Status locked = session.LockForChange(); !locked)
         return Fail(console, locked.error());
+    const ImportPlan::Plan plan =
+            ImportPlan::Make(read.value().records, EntryRecords::FromEntries(session.Entries()),
+                             [&](const Transfer::Record &record) {
+                                 return EntryRecords::Refusal(record, session.State().Format());
+                             });
     PassCol candidate = session.Entries();
-    QHash<QString, qsizetype> firstLineOf;
-    qsizetype imported = 0;
-    qsizetype skipped = 0;
-    for (const CsvImport::Entry &entry : read.value().entries) {
-        const RecordLine::Fields &f = entry.fields;
-        const QString folded = PassCol::FoldKey(f.Site);
-        if (firstLineOf.contains(folded)) {
-            console.Err(QStringLiteral("Skipped line %1: \"%2\" repeats the site of line %3.")
-                                .arg(entry.lineNumber)
-                                .arg(f.Site)
-                                .arg(firstLineOf.value(folded)));
-            ++skipped;
-            continue;
-        }
-        firstLineOf.insert(folded, entry.lineNumber);
-        if (!candidate.Add(f.Site, f.UserName, f.PassWord, f.URL)) {
-            console.Err(QStringLiteral("Skipped line %1: an entry named \"%2\" already exists.")
-                                .arg(entry.lineNumber)
-                                .arg(f.Site));
-            ++skipped;
-            continue;
-        }
-        ++imported;
-    }
-    if (imported > 0) {
+    if (const Status added = EntryRecords::AddTo(candidate, plan.toAdd); !added)
+        return Fail(console, added.error());
+    if (!plan.toAdd.isEmpty()) {
         if (const Status written = session.Commit(std::move(candidate)); !written)
             return Fail(console, written.error());
     }
-    if (read.value().notesDropped > 0)
-        console.Err(QStringLiteral("%1 note(s) were not imported: entries have no notes.")
-                            .arg(read.value().notesDropped));
-    console.Err(QStringLiteral("Imported %1 entries, skipped %2.").arg(imported).arg(skipped));
-    return 0;
+    const QList<Transfer::LeftOut> leftOut = read.value().leftOut + plan.leftOut;
+    tellSummary(console, read.value(), plan, leftOut);
+    if (leftOut.isEmpty())
+        return 0;
+    return plan.toAdd.isEmpty() ? 1 : LeftSomethingOut;
 }
 
 int Export(const QStringList &words, Console &console)
 {
     const QString command = QStringLiteral("export");
-    CommandArgs args(command, QString(),
-                     QStringLiteral("Writes every entry, passwords in clear, as CSV to standard "
-                                    "output with the header \"Group\",\"Title\",\"Username\","
-                                    "\"Password\",\"URL\",\"Notes\"."));
+    CommandArgs args(
+            command, QString(),
+            QStringLiteral(
+                    "Writes every entry, passwords in clear, to standard output for another "
+                    "keeper to import: CSV with the header \"Group\",\"Title\",\"Username\","
+                    "\"Password\",\"URL\",\"Notes\",\"TOTP\", or KeePass 2 XML that KeePassXC "
+                    "imports. Do not open the CSV in a spreadsheet: a cell that begins with =, "
+                    "+, - or @ is written exactly, and a spreadsheet would run it as a formula."));
     args.AddFlag(QStringLiteral("force"), QStringLiteral("Write to a terminal all the same."));
+    args.AddValue(QStringLiteral("format"), QStringLiteral("FORMAT"),
+                  QStringLiteral("csv (the default) or keepass-xml."));
     if (const auto done = args.Parse(words, 0, console))
         return *done;
+    const QString format =
+            args.IsSet(QStringLiteral("format")) ? args.Value(QStringLiteral("format"))
+                                                 : QStringLiteral("csv");
+    if (format != u"csv" && format != u"keepass-xml")
+        return UsageError(console, command,
+                          QStringLiteral("--format takes csv or keepass-xml, not \"%1\".")
+                                  .arg(format));
     if (console.OutputIsTerminal() && !args.IsSet(QStringLiteral("force")))
         return UsageError(console, command,
                           QStringLiteral("the output holds every password in clear and standard "
@@ -103,14 +137,12 @@ int Export(const QStringList &words, Console &console)
         return Fail(console, opened.error());
     console.Err(QStringLiteral("warning: the output holds every password in clear; keep it safe "
                                "and delete it once it has been imported."));
-    QString text = CsvWriter::Row({QStringLiteral("Group"), QStringLiteral("Title"),
-                                   QStringLiteral("Username"), QStringLiteral("Password"),
-                                   QStringLiteral("URL"), QStringLiteral("Notes")});
-    for (const auto &item : session.Entries())
-        text += CsvWriter::Row({QString(), console.Shown(item->Site), console.Shown(item->UserName),
-                                console.Shown(item->PassWord), console.Shown(item->URL),
-                                QString()});
-    console.OutRaw(text);
+    QList<Transfer::Record> records = EntryRecords::FromEntries(session.Entries());
+    for (Transfer::Record &r : records)
+        for (QString *field : {&r.site, &r.userName, &r.password, &r.url, &r.notes, &r.otp})
+            *field = console.Shown(*field);
+    console.OutRaw(format == u"csv" ? CsvWriter::Records(records)
+                                    : KeePassXmlWriter::Write(records));
     return 0;
 }
 

@@ -2,9 +2,9 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/EntryOptions.h"
 #include "cli/StoreSession.h"
 #include "crypto/PasswordGenerator.h"
-#include "entries/RecordLine.h"
 #include "store/StoreFormat.h"
 
 #include <algorithm>
@@ -27,6 +27,8 @@ void addPasswordOptions(CommandArgs &args)
                           .arg(PasswordGenerator::MinLength)
                           .arg(PasswordGenerator::MaxLength)
                           .arg(PasswordGenerator::DefaultLength));
+    args.AddFlag(QStringLiteral("no-lookalikes"),
+                 QStringLiteral("Leave out the generated password's look-alikes \"I l 1 O 0\"."));
 }
 
 // Where the command may create the store: sealed unless asked otherwise.
@@ -37,30 +39,38 @@ void addNewStoreOption(CommandArgs &args)
                                 "older versions read, instead of the sealed store."));
 }
 
-// The generated password's length, checked; nothing after wrong usage.
-std::optional<int> generatedLength(const CommandArgs &args, const QString &command,
-                                   Console &console)
+// How a password is to be generated.
+struct Generation {
+    int length = PasswordGenerator::DefaultLength;
+    PasswordGenerator::Choice choice;
+    QString Draw() const { return PasswordGenerator::Generate(length, choice); }
+};
+
+// The generator's options, checked; nothing after wrong usage.
+std::optional<Generation> generation(const CommandArgs &args, const QString &command,
+                                     Console &console)
 {
-    if (args.IsSet(QStringLiteral("length")) && !args.IsSet(QStringLiteral("generate"))) {
-        UsageError(console, command, QStringLiteral("--length goes with --generate."));
+    for (const QString &option : {QStringLiteral("length"), QStringLiteral("no-lookalikes")})
+        if (args.IsSet(option) && !args.IsSet(QStringLiteral("generate"))) {
+            UsageError(console, command, QStringLiteral("--%1 goes with --generate.").arg(option));
+            return std::nullopt;
+        }
+    const auto length = args.Number(QStringLiteral("length"), PasswordGenerator::DefaultLength,
+                                    PasswordGenerator::MinLength, PasswordGenerator::MaxLength,
+                                    console);
+    if (!length)
         return std::nullopt;
-    }
-    return args.Number(QStringLiteral("length"), PasswordGenerator::DefaultLength,
-                       PasswordGenerator::MinLength, PasswordGenerator::MaxLength, console);
+    return Generation{*length, {.withoutLookalikes = args.IsSet(QStringLiteral("no-lookalikes"))}};
 }
 
-// The same entries in the same order, the one under key replaced by fields.
+// The same entries in the same order, every field of them, old replaced by changed.
 Result<PassCol> replaced(const PassCol &entries, const PassCol::ItemPtr &old,
-                         const RecordLine::Fields &fields)
+                         const PassItem &changed)
 {
     PassCol out;
-    for (const auto &item : entries) {
-        const RecordLine::Fields f = item == old
-                ? fields
-                : RecordLine::Fields{item->Site, item->UserName, item->PassWord, item->URL};
-        if (const auto added = out.Add(f.Site, f.UserName, f.PassWord, f.URL); !added)
+    for (const auto &item : entries)
+        if (const auto added = out.Add(item == old ? changed : *item); !added)
             return added.error();
-    }
     return out;
 }
 
@@ -84,11 +94,14 @@ int Add(const QStringList &words, Console &console)
     args.AddValue(QStringLiteral("username"), QStringLiteral("U"), QStringLiteral("The user name."));
     args.AddValue(QStringLiteral("url"), QStringLiteral("U"), QStringLiteral("The address."));
     addPasswordOptions(args);
+    EntryOptions::Add(args);
     addNewStoreOption(args);
     if (const auto done = args.Parse(words, 1, console))
         return *done;
-    const auto length = generatedLength(args, command, console);
-    if (!length)
+    if (const auto wrong = EntryOptions::CheckUsage(args, command, console))
+        return *wrong;
+    const auto generated = generation(args, command, console);
+    if (!generated)
         return 2;
     const QString site = args.Positional(0);
     if (site.isEmpty())
@@ -103,19 +116,23 @@ int Add(const QStringList &words, Console &console)
         return Fail(console, exists(site));
     QString password;
     if (args.IsSet(QStringLiteral("generate"))) {
-        password = PasswordGenerator::Generate(*length);
+        password = generated->Draw();
     } else {
         const auto typed = console.ReadNewPassword(QStringLiteral("Password for ") + site);
         if (!typed)
             return Fail(console, typed.error());
         password = typed.value();
     }
+    const auto extra = EntryOptions::Read(args, site, console);
+    if (!extra)
+        return Fail(console, extra.error());
+    PassItem entry{site, args.Value(QStringLiteral("username")), password,
+                   args.Value(QStringLiteral("url")), {}, {}, {}};
+    extra.value().ApplyTo(entry);
     if (const Status locked = session.LockForChange(); !locked)
         return Fail(console, locked.error());
     PassCol candidate = session.Entries();
-    if (const auto added = candidate.Add(site, args.Value(QStringLiteral("username")), password,
-                                         args.Value(QStringLiteral("url")));
-        !added)
+    if (const auto added = candidate.Add(entry); !added)
         return Fail(console, exists(site));
     if (const Status written = session.Commit(std::move(candidate)); !written)
         return Fail(console, written.error());
@@ -133,10 +150,13 @@ int Edit(const QStringList &words, Console &console)
     args.AddFlag(QStringLiteral("password"),
                  QStringLiteral("Ask for a new password (twice on a terminal)."));
     addPasswordOptions(args);
+    EntryOptions::Add(args);
     if (const auto done = args.Parse(words, 1, console))
         return *done;
-    const auto length = generatedLength(args, command, console);
-    if (!length)
+    if (const auto wrong = EntryOptions::CheckUsage(args, command, console))
+        return *wrong;
+    const auto generated = generation(args, command, console);
+    if (!generated)
         return 2;
     const bool askPassword = args.IsSet(QStringLiteral("password"));
     const bool generate = args.IsSet(QStringLiteral("generate"));
@@ -147,10 +167,11 @@ int Edit(const QStringList &words, Console &console)
                                  QStringLiteral("url")};
     const bool anyField = std::any_of(changes.begin(), changes.end(),
                                       [&](const QString &name) { return args.IsSet(name); });
-    if (!anyField && !askPassword && !generate)
+    if (!anyField && !askPassword && !generate && !EntryOptions::AnyGiven(args))
         return UsageError(console, command,
                           QStringLiteral("nothing to change: give --site, --username, --url, "
-                                         "--password or --generate."));
+                                         "--password, --generate, --notes, --notes-file or "
+                                         "--otp."));
     if (args.IsSet(QStringLiteral("site")) && args.Value(QStringLiteral("site")).isEmpty())
         return UsageError(console, command, QStringLiteral("the site must not be empty."));
 
@@ -162,14 +183,14 @@ int Edit(const QStringList &words, Console &console)
     // once it is locked.
     struct Change {
         PassCol::ItemPtr old;
-        RecordLine::Fields fields;
+        PassItem fields;
     };
     const auto edited = [&](const PassCol &entries) -> Result<Change> {
         const auto found = Find(entries, args.Positional(0));
         if (!found)
             return found.error();
         const PassCol::ItemPtr &old = found.value();
-        RecordLine::Fields fields{old->Site, old->UserName, old->PassWord, old->URL};
+        PassItem fields = *old;
         if (args.IsSet(QStringLiteral("site")))
             fields.Site = args.Value(QStringLiteral("site"));
         if (args.IsSet(QStringLiteral("username")))
@@ -186,7 +207,7 @@ int Edit(const QStringList &words, Console &console)
         return Fail(console, early.error());
     std::optional<QString> password;
     if (generate) {
-        password = PasswordGenerator::Generate(*length);
+        password = generated->Draw();
     } else if (askPassword) {
         const auto typed = console.ReadNewPassword(QStringLiteral("New password for ")
                                                    + early.value().old->Site);
@@ -194,6 +215,9 @@ int Edit(const QStringList &words, Console &console)
             return Fail(console, typed.error());
         password = typed.value();
     }
+    const auto extra = EntryOptions::Read(args, early.value().old->Site, console);
+    if (!extra)
+        return Fail(console, extra.error());
     if (const Status locked = session.LockForChange(); !locked)
         return Fail(console, locked.error());
     auto change = edited(session.Entries());
@@ -201,6 +225,7 @@ int Edit(const QStringList &words, Console &console)
         return Fail(console, change.error());
     if (password)
         change.value().fields.PassWord = *password;
+    extra.value().ApplyTo(change.value().fields);
     auto candidate = replaced(session.Entries(), change.value().old, change.value().fields);
     if (!candidate)
         return Fail(console, candidate.error());

@@ -10,12 +10,25 @@ constexpr int DefaultLength = 20;
 constexpr int MinLength = 8;
 constexpr int MaxLength = 128;
 
+// The characters that read alike in many fonts; left out on request.
+inline constexpr char16_t Lookalikes[] = u"Il1O0";
+
+struct Choice {
+    // "!#$%*+-@_~" as well, and at least one character that is neither a
+    // letter nor a digit.
+    bool symbols = false;
+    // Without "I", "l", "1", "O" and "0".
+    bool withoutLookalikes = false;
+};
+
 // Letters, digits and "&./:=?": what the compatible format carries, less the
 // space and the field separator, so a generated password is stored exactly
-// even where older readers look. With symbols, "!#$%*+-@_~" as well.
-QString Alphabet(bool symbols);
+// even where older readers look. The choice adds symbols or takes away the
+// look-alikes.
+QString Alphabet(Choice choice = {});
 
-// A password of length characters (clamped to MinLength..MaxLength).
-QString Generate(int length = DefaultLength, bool symbols = false);
+// A password of length characters (clamped to MinLength..MaxLength) with at
+// least one letter, one digit and, when asked, one symbol.
+QString Generate(int length = DefaultLength, Choice choice = {});
 
 } // namespace PasswordGenerator

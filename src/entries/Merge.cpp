@@ -12,7 +12,7 @@ namespace Merge {
 bool SameEntry(const PassItem &a, const PassItem &b)
 {
     return a.Site == b.Site && a.UserName == b.UserName && a.PassWord == b.PassWord
-           && a.URL == b.URL;
+           && a.URL == b.URL && a.Notes == b.Notes && a.Otp == b.Otp;
 }
 
 QString CopySite(const QString &site, int number)

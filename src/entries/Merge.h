@@ -14,7 +14,8 @@
 // load them); the result holds fresh entries, never ones shared with an input.
 namespace Merge {
 
-// Whether two entries hold the same values in every field, letter case included.
+// Whether two entries hold the same values in their six fields (site, user
+// name, password, address, notes, one-time password), letter case included.
 bool SameEntry(const PassItem &a, const PassItem &b);
 
 // The site under which a second version of an entry is kept: number 1 is

@@ -53,6 +53,16 @@ Result<PassCol::ItemPtr> PassCol::Add(const QString &Site, const QString &UserNa
     return item;
 }
 
+Result<PassCol::ItemPtr> PassCol::Add(const PassItem &entry)
+{
+    auto added = Add(entry.Site, entry.UserName, entry.PassWord, entry.URL);
+    if (added) {
+        added.value()->Notes = entry.Notes;
+        added.value()->Otp = entry.Otp;
+    }
+    return added;
+}
+
 Result<PassCol::ItemPtr> PassCol::Item(qsizetype position) const
 {
     if (position < 1 || position > Count())

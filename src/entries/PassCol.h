@@ -18,6 +18,9 @@ public:
 
     Result<ItemPtr> Add(const QString &Site, const QString &UserName, const QString &PassWord,
                         const QString &URL, const QString &sKey = QString());
+    // Appends a copy of entry, every field of it, keyed by its Site; its Key
+    // becomes that site.
+    Result<ItemPtr> Add(const PassItem &entry);
     // Room for count entries, so that loading a store grows nothing.
     void Reserve(qsizetype count);
     Result<ItemPtr> Item(qsizetype position) const;

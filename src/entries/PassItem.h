@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 // One site or service the user keeps a login for. A new field joins the
@@ -11,7 +13,21 @@ public:
     QString PassWord;
     QString URL;
     QString Key;
+    // Free text, line breaks included.
+    QString Notes;
+    // The one-time password: an otpauth://totp/ URI or a bare base32 secret,
+    // exactly as given; empty for none.
+    QString Otp;
 
     // The four fields joined by "|", built from the current values on each call.
     QString RawData() const;
+
+    // Whether Notes or Otp holds anything: what the four-field record line
+    // cannot carry.
+    bool HasNewFields() const { return !Notes.isEmpty() || !Otp.isEmpty(); }
+
+    // An empty otp, or one that codes can be computed from; otherwise the
+    // reason it is refused (a counter-based URI, a secret that is not base32,
+    // an algorithm other than SHA1, SHA256 and SHA512, digits outside 6 to 8).
+    static Status CheckOtp(const QString &otp);
 };

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 // Everything the program asks of the desktop beyond its windows and data
 // files: the message box, the desktop's open action, the end of the program
 // and the program's own folder. Tests put a recording fake in its place.
@@ -36,6 +38,9 @@ public:
     // The prompt and title are plain text.
     virtual int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex,
                        int escapeIndex, const QString &title) = 0;
+    // Modal: asks for a password, masked as it is typed. Nothing when the
+    // user cancels or closes the box. The prompt and title are plain text.
+    virtual std::optional<QString> AskPassword(const QString &prompt, const QString &title) = 0;
     // Hands the address to the desktop's default handler; failures are silent.
     virtual void OpenAddress(const QUrl &address) = 0;
     // Ends the program: no window stays up and nothing is written. The caller

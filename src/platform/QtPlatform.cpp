@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -76,6 +79,20 @@ int QtPlatform::Choose(const QString &prompt, const QStringList &buttons, int de
     box.exec();
     const int pressed = int(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return pressed < 0 ? escapeIndex : pressed;
+}
+
+std::optional<QString> QtPlatform::AskPassword(const QString &prompt, const QString &title)
+{
+    QInputDialog box;
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(QLineEdit::Password);
+    // The prompt names files, whose names are text to show, never markup.
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 void QtPlatform::OpenAddress(const QUrl &address)

@@ -12,3 +12,11 @@ int RecordingPlatform::Choose(const QString &prompt, const QStringList &buttons,
     questions.append({prompt, 0, title, buttons, defaultIndex});
     return answers.isEmpty() ? escapeIndex : answers.takeFirst();
 }
+
+std::optional<QString> RecordingPlatform::AskPassword(const QString &prompt, const QString &)
+{
+    passwordPrompts.append(prompt);
+    if (passwords.isEmpty())
+        return std::nullopt;
+    return passwords.takeFirst();
+}

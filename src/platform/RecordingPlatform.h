@@ -23,6 +23,7 @@ public:
     int Ask(const QString &prompt, int flags, const QString &title) override;
     int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex, int escapeIndex,
                const QString &title) override;
+    std::optional<QString> AskPassword(const QString &prompt, const QString &title) override;
     void OpenAddress(const QUrl &address) override { opened.append(address); }
     void EndProgram(int exitCode) override
     {
@@ -35,6 +36,11 @@ public:
     // index); once they run out Ask gets defaultAnswer and Choose its escape.
     QList<int> answers;
     int defaultAnswer = IDOK;
+
+    // Passwords typed in order; once they run out the box is cancelled.
+    QStringList passwords;
+    // The prompts of the password boxes, in order.
+    QStringList passwordPrompts;
 
     QList<Question> questions;
     QList<QUrl> opened;

@@ -154,4 +154,20 @@ std::optional<QString> ReadLine(bool echo)
     return readLine();
 }
 
+std::optional<QByteArray> ReadToEnd()
+{
+    QByteArray bytes;
+    char chunk[4096];
+    while (true) {
+        const size_t read = std::fread(chunk, 1, sizeof chunk, stdin);
+        bytes.append(chunk, qsizetype(read));
+        if (read < sizeof chunk)
+            break;
+    }
+    explicit_bzero(chunk, sizeof chunk);
+    if (std::ferror(stdin))
+        return std::nullopt;
+    return bytes;
+}
+
 } // namespace Terminal

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -24,5 +25,9 @@ void CutOutputFile(qint64 size);
 // UTF-8; nothing at the end of input. With echo off, what is typed is not
 // shown; only the line end is echoed.
 std::optional<QString> ReadLine(bool echo = true);
+
+// The rest of standard input, up to its end, as bytes; nothing when it could
+// not be read.
+std::optional<QByteArray> ReadToEnd();
 
 } // namespace Terminal

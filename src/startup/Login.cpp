@@ -3,6 +3,7 @@
 #include "crypto/CompatibleKeyStrength.h"
 #include "ui/AppIcon.h"
 #include "ui/SecretLineEdit.h"
+#include "ui/StrengthLabel.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
 
@@ -41,6 +42,8 @@ Login::Login(QWidget *parent)
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_mPwd = new SecretLineEdit(QStringLiteral("ShowMPwd"), this);
     m_mPwd->setObjectName(QStringLiteral("MPwd"));
+    m_strength = new StrengthLabel(StrengthLabel::Wording::Line, this);
+    m_strength->setObjectName(QStringLiteral("MPwdStrength"));
     m_label2 = new QLabel(QStringLiteral("Repeat:"), this);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_repeat = new SecretLineEdit(QStringLiteral("ShowMPwdRepeat"), this);
@@ -150,6 +153,11 @@ void Login::layoutForMode()
     // A new master password's notice or refusal may take two lines.
     const int messageHeight = m_newPassword ? 2 * m_message->fontMetrics().lineSpacing() + 2 : 18;
     m_message->setGeometry(8, m_start->geometry().bottom() + 2, width - 16, messageHeight);
+    // A new master password's estimated strength: right of its box, in the
+    // room the format's caption gives the dialog.
+    const QRect mPwdRect = m_mPwd->geometry();
+    m_strength->setGeometry(mPwdRect.right() + 8, mPwdRect.top(), width - 8 - mPwdRect.right() - 8,
+                            mPwdRect.height());
     const QSize size(width,
                      std::max(client.height() + top + extra, m_message->geometry().bottom() + 4));
     setFixedSize(size);
@@ -163,6 +171,7 @@ void Login::updateStart()
 {
     const QString password = m_mPwd->text();
     const QString repeat = m_repeat->text();
+    m_strength->ShowFor(m_newPassword ? password : QString());
     const bool agree = !password.isEmpty() && password == repeat;
     m_start->setEnabled(!m_busy && (!m_newPassword || agree));
     if (!m_busy)

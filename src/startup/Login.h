@@ -7,6 +7,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class SecretLineEdit;
+class StrengthLabel;
 
 // The master-password dialog. Enter-password mode (StartMode 0) unlocks the
 // store; encrypt mode (StartMode 1) writes it under a new master password. A
@@ -70,6 +71,7 @@ private:
     QLabel *m_notice = nullptr;
     QLabel *m_label1 = nullptr;
     SecretLineEdit *m_mPwd = nullptr;
+    StrengthLabel *m_strength = nullptr;
     QLabel *m_label2 = nullptr;
     SecretLineEdit *m_repeat = nullptr;
     QCheckBox *m_strong = nullptr;

@@ -26,6 +26,8 @@ Status SharedState::RememberEncryptedFile()
     if (!seen)
         return seen.error();
     m_seen = seen.value();
+    // A missing file holds no entries; an existing one has not been opened.
+    m_base = seen.value().exists ? std::nullopt : std::optional<PassCol>(PassCol());
     return {};
 }
 
@@ -172,7 +174,7 @@ std::optional<SharedState::NoEntries> SharedState::FoundWithoutEntries()
 }
 
 Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &key,
-                                       Overwrite overwrite)
+                                       Overwrite overwrite, const DiskFingerprint *asRead)
 {
     const auto content = StoreFile::Build(entries, key);
     if (!content)
@@ -191,8 +193,8 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
     const auto now = DiskFingerprint::Of(path);
     if (!now)
         return now.error();
-    const bool changed = m_seen && now.value() != *m_seen;
-    if (changed && overwrite == Overwrite::OnlyIfUnchanged)
+    const bool changed = asRead ? now.value() != *asRead : m_seen && now.value() != *m_seen;
+    if (changed && (asRead || overwrite == Overwrite::OnlyIfUnchanged))
         return Error{ErrorKind::ChangedOnDisk,
                      QStringLiteral("Data.txt has been changed by another program since Vaultrine "
                                     "last read or wrote it.")};
@@ -212,6 +214,7 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
     if (!written.value().warning.isEmpty())
         m_warnings << written.value().warning;
     m_seen = DiskFingerprint::OfContent(content.value());
+    m_base = entries;
     BackupBeforeWrite = false;
     DataFile = EncryptedDataFile();
     IsEncrypted = true;
@@ -241,6 +244,7 @@ Result<LoadedStore> SharedState::ReloadEncryptedFile()
         return loaded.error();
     }
     PassData = loaded.value().entries;
+    m_base = PassData;
     DigestChecked = loaded.value().digestChecked;
     BackupBeforeWrite = !loaded.value().skipped.isEmpty();
     m_seen = file.fingerprint;

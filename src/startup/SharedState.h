@@ -111,8 +111,19 @@ public:
     // format. Only on success does the program move to encrypted mode
     // (DataFile, IsEncrypted); the caller then adopts entries and key. On
     // failure nothing here changes and the old file stays as it was.
+    // asRead, when given, is how the file looked when it was read for a
+    // merge: the write fails with ChangedOnDisk unless it still looks so,
+    // whatever overwrite says.
     Status WriteEncryptedFile(const PassCol &entries, const StoreKey &key,
-                              Overwrite overwrite = Overwrite::OnlyIfUnchanged);
+                              Overwrite overwrite = Overwrite::OnlyIfUnchanged,
+                              const DiskFingerprint *asRead = nullptr);
+
+    // The entries as Data.txt held them when this program last read or wrote
+    // it: what a merge with a changed file starts from. Nothing when they are
+    // not known (plain mode with a Data.txt that was never opened).
+    const std::optional<PassCol> &Base() const { return m_base; }
+    // Called with the entries just loaded from Data.txt.
+    void RememberBase(PassCol entries) { m_base = std::move(entries); }
 
     // Reads the encrypted data file again under the key in use and adopts its
     // entries; on failure nothing here changes.
@@ -128,5 +139,6 @@ private:
     bool m_toldUnlocked = false;
     QStringList m_warnings;
     std::optional<DiskFingerprint> m_seen;
+    std::optional<PassCol> m_base;
     std::shared_ptr<const SealedKey> m_sealedKey;
 };

@@ -13,8 +13,10 @@
 
 #include <utility>
 
-Startup::Startup(PlatformServices &platform)
-    : m_platform(platform), m_state(platform.ProgramDirectory()),
+Startup::Startup(PlatformServices &platform) : Startup(platform, platform.ProgramDirectory()) {}
+
+Startup::Startup(PlatformServices &platform, const QString &dataFolder)
+    : m_platform(platform), m_state(dataFolder),
       m_main(std::make_unique<Main>(m_state, platform)), m_login(std::make_unique<Login>())
 {
     connect(m_login.get(), &Login::started, this, &Startup::onStarted);
@@ -150,9 +152,11 @@ void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
     m_state.DigestChecked = loaded.digestChecked;
     m_state.BackupBeforeWrite = !loaded.skipped.isEmpty();
     m_state.PassData = std::move(loaded.entries);
+    m_state.RememberBase(m_state.PassData);
     m_login->Unload();
     m_main->show();
     showLoaded(loaded, SkippedFrom::EncryptedFile);
+    m_main->LookForConflictCopies();
 }
 
 void Startup::derive(const QString &password, const KdfParams &params,
@@ -217,6 +221,7 @@ void Startup::finishUnlockAfterLock(bool verified)
     }
     m_login->Unload();
     m_main->Unlock();
+    m_main->LookForConflictCopies();
 }
 
 void Startup::showLoaded(const LoadedStore &loaded, SkippedFrom from)
@@ -270,9 +275,12 @@ void Startup::encrypt(const QString &password)
            [this, overwrite](const StoreKey &key) { writeEncrypted(key, overwrite); });
 }
 
-void Startup::writeEncrypted(const StoreKey &key, SharedState::Overwrite overwrite)
+void Startup::writeEncrypted(const StoreKey &newKey, SharedState::Overwrite overwrite)
 {
     const bool fromPlain = !m_state.IsEncrypted;
+    // A merge with a Data.txt changed meanwhile may change both.
+    PassCol entries = m_state.PassData;
+    StoreKey key = newKey;
     if (overwrite == SharedState::Overwrite::KeepingBackup) {
         // Replacing was agreed to already: a second question would only repeat it.
         if (const Status written = m_main->WriteWithWait(m_state.PassData, key, overwrite);
@@ -282,7 +290,7 @@ void Startup::writeEncrypted(const StoreKey &key, SharedState::Overwrite overwri
                            PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
             return;
         }
-    } else if (!m_main->WriteEntries(m_state.PassData, key,
+    } else if (!m_main->WriteEntries(entries, key,
                                      fromPlain ? QStringLiteral("Nothing has been written.")
                                                : QStringLiteral("The master password has not "
                                                                 "been changed."))) {
@@ -291,6 +299,7 @@ void Startup::writeEncrypted(const StoreKey &key, SharedState::Overwrite overwri
     m_state.AdoptKey(key);
     m_main->SetEncryptFileButton();
     m_main->SetNotice(QString());
+    m_main->LookForConflictCopies();
     m_login->Unload();
     if (fromPlain)
         offerToDeletePlainFile();

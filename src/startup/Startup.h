@@ -21,7 +21,9 @@ class PlatformServices;
 class Startup : public QObject {
     Q_OBJECT
 public:
+    // The data files live in the program's folder, or in dataFolder.
     explicit Startup(PlatformServices &platform);
+    Startup(PlatformServices &platform, const QString &dataFolder);
     ~Startup() override;
 
     // Runs once. Afterwards either the main window or the dialog is up, or

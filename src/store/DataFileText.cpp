@@ -11,7 +11,7 @@ namespace DataFileText {
 namespace {
 
 // Eight bytes at a time: a data file is mostly ASCII and megabytes long.
-bool hasHighByte(const QByteArray &bytes)
+bool hasHighByte(QByteArrayView bytes)
 {
     const char *p = bytes.constData();
     const qsizetype n = bytes.size();
@@ -39,19 +39,20 @@ QByteArrayView WithoutBom(QByteArrayView bytes)
 
 QString Decode(const QByteArray &bytes)
 {
-    if (bytes.startsWith(Bom)) {
-        // Only the first mark is dropped; any further U+FEFF is text.
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        return utf8.decode(WithoutBom(bytes));
-    }
-    if (!hasHighByte(bytes))
-        return QString::fromLatin1(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    // A byte-order mark is dropped, but it does not decide the encoding: an
+    // editor may have put one before Windows-1252 text, whose characters must
+    // come back exactly rather than as replacement characters.
+    const QByteArrayView body = WithoutBom(bytes);
+    if (!hasHighByte(body))
+        return QString::fromLatin1(body);
+    // Only the first mark is dropped; any further U+FEFF is text.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                     | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8.decode(body);
     if (!utf8.hasError())
         return text;
     QStringDecoder ansi("windows-1252");
-    return ansi.decode(bytes);
+    return ansi.decode(body);
 }
 
 namespace {

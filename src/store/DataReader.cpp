@@ -13,28 +13,33 @@ namespace DataReader {
 
 namespace {
 
-// Adds one entry read from a line, or records why it was not added.
-void addEntry(LoadedStore &store, qsizetype lineNumber, const RecordLine::Fields &f,
-              qsizetype lineLength)
+// Adds one entry read from a line, or records why it was not added: an entry
+// longer when stored than the store's format takes, or a site already loaded.
+void addEntry(LoadedStore &store, qsizetype lineNumber, const PassItem &item,
+              qsizetype lineLength, StoreFormat format)
 {
     // Stored, a line can grow at most sevenfold (six hex digits per character
     // plus the marker), so short lines need no exact measure.
-    const bool mayBeTooLong = 7 * lineLength + 8 > StoredLine::MaxLength;
-    if (mayBeTooLong && StoredLine::Length(f) > StoredLine::MaxLength) {
-        store.skipped.append({lineNumber,
-                              QStringLiteral("the entry is too long to be stored (an entry must "
-                                             "stay under %1 characters).")
-                                      .arg(StoredLine::MaxLength + 1),
-                              f.Site});
+    const qsizetype limit = StoredLine::Limit(format);
+    const bool mayBeTooLong = 7 * lineLength + 8 > limit;
+    if (mayBeTooLong && StoredLine::Length(item) > limit) {
+        const QString reason = format == StoreFormat::Sealed
+                ? QStringLiteral("the entry is too long to be stored (a sealed store takes "
+                                 "stored lines up to %1 bytes).")
+                          .arg(limit)
+                : QStringLiteral("the entry is too long to be stored (an entry must stay under "
+                                 "%1 characters).")
+                          .arg(limit + 1);
+        store.skipped.append({lineNumber, reason, item.Site});
         return;
     }
-    const auto added = store.entries.Add(f.Site, f.UserName, f.PassWord, f.URL);
+    const auto added = store.entries.Add(item);
     if (!added)
         store.skipped.append(
                 {lineNumber,
                  QStringLiteral("an entry with the same site (ignoring letter case) is already "
                                 "loaded."),
-                 f.Site});
+                 item.Site});
 }
 
 bool isBlank(const QString &line)
@@ -59,19 +64,24 @@ Error notADataFile()
 
 } // namespace
 
-void AddStoredLine(LoadedStore &store, qsizetype lineNumber, const QString &storedLine)
+void AddStoredLine(LoadedStore &store, qsizetype lineNumber, const QString &storedLine,
+                   StoreFormat format)
 {
-    addEntry(store, lineNumber, StoredLine::ToFields(storedLine), storedLine.size());
+    addEntry(store, lineNumber, StoredLine::ToItem(storedLine), storedLine.size(), format);
 }
 
 LoadedStore LoadPlainLines(const QStringList &lines)
 {
     LoadedStore store;
-    for (qsizetype i = 0; i < lines.size(); ++i)
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isBlank(lines[i]))
+            continue;
         // A plain line is a record line: four pieces, the rest ignored, even
         // where the rest looks like an extension.
-        if (!isBlank(lines[i]))
-            addEntry(store, i + 1, RecordLine::Split(lines[i]), lines[i].size());
+        const RecordLine::Fields f = RecordLine::Split(lines[i]);
+        const PassItem item{f.Site, f.UserName, f.PassWord, f.URL, {}, {}, {}};
+        addEntry(store, i + 1, item, lines[i].size(), StoreFormat::Compatible);
+    }
     return store;
 }
 
@@ -108,7 +118,7 @@ Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key)
             return deciphered.error();
         if (!store.digestChecked && !CheckSum::CheckMD5(line, eSum, store.digestChecked))
             return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
-        addEntry(store, i + 1, StoredLine::ToFields(line), line.size());
+        addEntry(store, i + 1, StoredLine::ToItem(line), line.size(), StoreFormat::Compatible);
     }
     return store;
 }

@@ -2,6 +2,7 @@
 
 #include "Result.h"
 #include "store/LoadedStore.h"
+#include "store/StoreFormat.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,9 +26,10 @@ Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key);
 Result<QStringList> ReadEncryptedLines(const QString &path);
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key);
 
-// Adds the entry of one stored line to store, or records why it was not added:
-// the rule every data file's lines are loaded by.
-void AddStoredLine(LoadedStore &store, qsizetype lineNumber, const QString &storedLine);
+// Adds the entry of one stored line of a store in format to store, or records
+// why it was not added: the rule every data file's lines are loaded by.
+void AddStoredLine(LoadedStore &store, qsizetype lineNumber, const QString &storedLine,
+                   StoreFormat format);
 
 // Whether the encrypted data file's lines hold any record line a master
 // password could be checked against. A header-only file whose header is not a

@@ -57,10 +57,9 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
     QString body;
     bool first = true;
     for (const auto &item : entries) {
-        const auto checked = StoredLine::Checked(
-                {item->Site, item->UserName, item->PassWord, item->URL});
+        const auto checked = StoredLine::Checked(*item, StoreFormat::Compatible);
         if (!checked)
-            return checked.error();
+            return *StoredLine::TooLong(entries, StoreFormat::Compatible);
         const QString &stored = checked.value();
         const auto enciphered = cipher.EncryptText(stored, key);
         if (!enciphered)

@@ -12,8 +12,8 @@
 namespace EncryptedWriter {
 
 // The check digest line, then one enciphered stored line per entry, CR LF
-// between lines and none after the last. Refuses an empty key and any entry
-// whose stored line would reach the digest's limit.
+// between lines and none after the last. Refuses an empty key, and entries
+// whose stored lines would reach the digest's limit, naming each.
 Result<QByteArray> BuildFile(const PassCol &entries, const QString &key);
 
 // A write that reached the disk. Once the new file has been renamed into

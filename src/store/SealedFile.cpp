@@ -61,9 +61,9 @@ Result<SecretBytes> plaintextOf(const PassCol &entries)
     SecretBytes plain;
     bool first = true;
     for (const auto &item : entries) {
-        auto stored = StoredLine::Checked({item->Site, item->UserName, item->PassWord, item->URL});
+        auto stored = StoredLine::Checked(*item, StoreFormat::Sealed);
         if (!stored)
-            return stored.error();
+            return *StoredLine::TooLong(entries, StoreFormat::Sealed);
         QByteArray utf8 = stored.value().toUtf8();
         const bool appended = (first || plain.Append("\r\n", 2))
                 && plain.Append(utf8.constData(), size_t(utf8.size()));
@@ -187,7 +187,7 @@ LoadedStore LoadPlaintext(QByteArrayView plaintext)
     store.digestChecked = true;
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (!lines[i].isEmpty())
-            DataReader::AddStoredLine(store, i + 1, lines[i]);
+            DataReader::AddStoredLine(store, i + 1, lines[i], StoreFormat::Sealed);
     for (QString &line : lines)
         Wipe(line);
     return store;

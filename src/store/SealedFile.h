@@ -38,8 +38,8 @@ struct Parsed {
 // dropped; Build never writes one.
 Result<Parsed> Parse(QByteArrayView file);
 
-// The whole file for entries under key, with a fresh random nonce. Refuses an
-// entry whose stored line is too long, as the compatible writer does.
+// The whole file for entries under key, with a fresh random nonce. Refuses
+// entries whose stored lines are longer than the sealed limit, naming each.
 Result<QByteArray> Build(const PassCol &entries, const SealedKey &key);
 // The same with a given nonce, for a worked example that a reader can check.
 // A nonce must never be used twice with one key, so nothing else calls this.

@@ -3,9 +3,11 @@
 #include "crypto/PassEncrypt.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QVarLengthArray>
 #include <QStringDecoder>
 
+#include <initializer_list>
 #include <optional>
 
 namespace StoredLine {
@@ -91,32 +93,67 @@ bool approximates(const QString &exact, QStringView piece)
     return true;
 }
 
-// The exact fields of a well-formed extended line, whose eight separators
-// stand at bars; nothing for any other line.
-std::optional<RecordLine::Fields> extendedFields(QStringView line, const qsizetype (&bars)[8])
+RecordLine::Fields fieldsOf(const PassItem &item)
 {
-    QStringView pieces[9];
-    qsizetype start = 0;
-    for (int i = 0; i < 9; ++i) {
-        const qsizetype end = i < 8 ? bars[i] : line.size();
-        pieces[i] = line.sliced(start, end - start);
-        start = end + 1;
+    return {item.Site, item.UserName, item.PassWord, item.URL};
+}
+
+// The approximations of fields, then marker and the hex of each exact value.
+QString extendedLine(const RecordLine::Fields &fields, QStringView marker,
+                     std::initializer_list<const QString *> exact)
+{
+    const QChar bar = RecordLine::Separator;
+    QString line = RecordLine::Join(approximate(fields));
+    line += bar;
+    line += marker;
+    for (const QString *field : exact) {
+        line += bar;
+        line += toHex(*field);
     }
-    if (pieces[4] != Marker)
+    return line;
+}
+
+qsizetype hexLength(std::initializer_list<const QString *> fields)
+{
+    qsizetype digits = 0;
+    for (const QString *field : fields)
+        digits += 2 * field->toUtf8().size();
+    return digits;
+}
+
+// The exact entry of a well-formed extended line cut into its nine (=X1) or
+// eleven (=X2) pieces; nothing for any other line.
+std::optional<PassItem> extendedItem(const QStringView *pieces, qsizetype count)
+{
+    const bool withNotes = count == 11;
+    if (pieces[4] != (withNotes ? NotesMarker : Marker))
         return std::nullopt;
-    RecordLine::Fields exact;
-    if (!fromHex(pieces[5], &exact.Site) || !fromHex(pieces[6], &exact.UserName)
-        || !fromHex(pieces[7], &exact.PassWord) || !fromHex(pieces[8], &exact.URL))
-        return std::nullopt;
+    PassItem exact;
+    QString *const targets[6] = {&exact.Site, &exact.UserName, &exact.PassWord,
+                                 &exact.URL,  &exact.Notes,    &exact.Otp};
+    for (qsizetype i = 0; i < count - 5; ++i)
+        if (!fromHex(pieces[5 + i], targets[i]))
+            return std::nullopt;
     // Only a line this writer could have made is read as extended.
-    if (!NeedsExtension(exact) || !approximates(exact.Site, pieces[0])
-        || !approximates(exact.UserName, pieces[1]) || !approximates(exact.PassWord, pieces[2])
-        || !approximates(exact.URL, pieces[3]))
+    if (withNotes ? !exact.HasNewFields() : !NeedsExtension(fieldsOf(exact)))
         return std::nullopt;
+    for (int i = 0; i < 4; ++i)
+        if (!approximates(*targets[i], pieces[i]))
+            return std::nullopt;
     return exact;
 }
 
+QString quotedSite(const QString &site)
+{
+    return u'"' + site.left(60) + u'"';
+}
+
 } // namespace
+
+qsizetype Limit(StoreFormat format)
+{
+    return format == StoreFormat::Sealed ? MaxSealedLength : MaxLength;
+}
 
 bool NeedsExtension(const RecordLine::Fields &f)
 {
@@ -128,28 +165,8 @@ QString FromFields(const RecordLine::Fields &fields)
 {
     if (!NeedsExtension(fields))
         return RecordLine::Join(fields);
-    const QChar bar = RecordLine::Separator;
-    QString line = RecordLine::Join(approximate(fields));
-    line += bar;
-    line += Marker;
-    for (const QString *field : {&fields.Site, &fields.UserName, &fields.PassWord, &fields.URL}) {
-        line += bar;
-        line += toHex(*field);
-    }
-    return line;
-}
-
-Result<QString> Checked(const RecordLine::Fields &fields)
-{
-    QString stored = FromFields(fields);
-    if (stored.size() > MaxLength)
-        return Error{ErrorKind::TooLong,
-                     QStringLiteral("The entry \"%1\" takes %2 characters when stored; an entry "
-                                    "must stay under %3 characters.")
-                             .arg(fields.Site.left(60))
-                             .arg(stored.size())
-                             .arg(MaxLength + 1)};
-    return stored;
+    return extendedLine(fields, Marker, {&fields.Site, &fields.UserName, &fields.PassWord,
+                                         &fields.URL});
 }
 
 qsizetype Length(const RecordLine::Fields &f)
@@ -157,29 +174,105 @@ qsizetype Length(const RecordLine::Fields &f)
     const qsizetype plain = f.Site.size() + f.UserName.size() + f.PassWord.size() + f.URL.size() + 3;
     if (!NeedsExtension(f))
         return plain;
-    qsizetype hexDigits = 0;
-    for (const QString *field : {&f.Site, &f.UserName, &f.PassWord, &f.URL})
-        hexDigits += 2 * field->toUtf8().size();
-    return plain + 1 + Marker.size() + 4 + hexDigits;
+    return plain + 1 + Marker.size() + 4 + hexLength({&f.Site, &f.UserName, &f.PassWord, &f.URL});
+}
+
+QString FromItem(const PassItem &item)
+{
+    if (!item.HasNewFields())
+        return FromFields(fieldsOf(item));
+    return extendedLine(fieldsOf(item), NotesMarker,
+                        {&item.Site, &item.UserName, &item.PassWord, &item.URL, &item.Notes,
+                         &item.Otp});
+}
+
+qsizetype Length(const PassItem &item)
+{
+    const RecordLine::Fields f = fieldsOf(item);
+    if (!item.HasNewFields())
+        return Length(f);
+    const qsizetype plain = f.Site.size() + f.UserName.size() + f.PassWord.size() + f.URL.size() + 3;
+    return plain + 1 + NotesMarker.size() + 6
+            + hexLength({&item.Site, &item.UserName, &item.PassWord, &item.URL, &item.Notes,
+                         &item.Otp});
+}
+
+Result<QString> Checked(const PassItem &item, StoreFormat format)
+{
+    QString stored = FromItem(item);
+    // Every stored line is ASCII: its characters are its bytes.
+    if (stored.size() > Limit(format)) {
+        PassCol alone;
+        alone.Add(item);
+        return *TooLong(alone, format);
+    }
+    return stored;
+}
+
+std::optional<Error> TooLong(const PassCol &entries, StoreFormat format)
+{
+    constexpr qsizetype MaxNamed = 20;
+    QStringList sites;
+    qsizetype count = 0;
+    qsizetype length = 0;
+    for (const auto &item : entries) {
+        const qsizetype stored = Length(*item);
+        if (stored <= Limit(format))
+            continue;
+        if (++count <= MaxNamed)
+            sites << quotedSite(item->Site);
+        length = stored;
+    }
+    if (count == 0)
+        return std::nullopt;
+    if (count > MaxNamed)
+        sites << QStringLiteral("%1 more").arg(count - MaxNamed);
+    const QString which = count == 1
+            ? QStringLiteral("The entry %1 takes %2 characters when stored").arg(sites.front()).arg(length)
+            : QStringLiteral("The entries %1 are too long when stored").arg(sites.join(QStringLiteral(", ")));
+    if (format == StoreFormat::Sealed)
+        return Error{ErrorKind::TooLong,
+                     QStringLiteral("%1, and a sealed store takes stored lines up to %2 bytes. "
+                                    "Shorten %3 notes or fields.")
+                             .arg(which)
+                             .arg(MaxSealedLength)
+                             .arg(count == 1 ? QStringLiteral("its") : QStringLiteral("their"))};
+    return Error{ErrorKind::TooLong,
+                 QStringLiteral("%1, and the compatible format's limit is a stored line under %2 "
+                                "characters. Shorten %3 notes or fields, or choose Strong "
+                                "encryption (the sealed store), which takes stored lines up to "
+                                "%4 bytes.")
+                         .arg(which)
+                         .arg(MaxLength + 1)
+                         .arg(count == 1 ? QStringLiteral("its") : QStringLiteral("their"))
+                         .arg(MaxSealedLength)};
 }
 
 RecordLine::Fields ToFields(QStringView line)
 {
-    // Only a line of exactly nine pieces, eight separators, may be extended.
-    qsizetype bars[8];
-    int found = 0;
-    for (qsizetype from = 0; found <= 8; ++found) {
-        const qsizetype bar = line.indexOf(RecordLine::Separator, from);
+    return fieldsOf(ToItem(line));
+}
+
+PassItem ToItem(QStringView line)
+{
+    // Only a line of exactly nine or eleven pieces may be extended.
+    QStringView pieces[11];
+    qsizetype count = 0;
+    for (qsizetype start = 0; count <= 11;) {
+        const qsizetype bar = line.indexOf(RecordLine::Separator, start);
+        const qsizetype end = bar < 0 ? line.size() : bar;
+        if (count < 11)
+            pieces[count] = line.sliced(start, end - start);
+        ++count;
         if (bar < 0)
             break;
-        if (found < 8)
-            bars[found] = bar;
-        from = bar + 1;
+        start = bar + 1;
     }
-    if (found == 8)
-        if (auto exact = extendedFields(line, bars))
+    if (count == 9 || count == 11)
+        if (auto exact = extendedItem(pieces, count))
             return std::move(*exact);
-    return RecordLine::Split(line);
+    const RecordLine::Fields f = RecordLine::Split(line);
+    return PassItem{f.Site, f.UserName, f.PassWord, f.URL, {}, {}, {}};
 }
 
 } // namespace StoredLine

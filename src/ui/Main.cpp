@@ -13,6 +13,7 @@
 #include "ui/PlainText.h"
 #include "ui/RevealToggle.h"
 #include "ui/SecretLineEdit.h"
+#include "ui/StrengthLabel.h"
 #include "ui/ToolIcons.h"
 #include "ui/Twips.h"
 #include "ui/WindowFont.h"
@@ -166,6 +167,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildStrip();
     buildShortcuts();
     buildRowMenu();
+    watchSession();
     connect(m_clipboard, &ClipboardGuard::statusChanged, m_status, &QLabel::setText);
 
     const QSize opening(DesignSize.width(), DesignSize.height() + StripRowHeight);
@@ -303,11 +305,19 @@ void Main::buildEditPanel()
     m_symbols = menu->addAction(QStringLiteral("With symbols"));
     m_symbols->setObjectName(QStringLiteral("WithSymbols"));
     m_symbols->setCheckable(true);
+    m_withoutLookalikes = menu->addAction(QStringLiteral("Without look-alikes (I l 1 O 0)"));
+    m_withoutLookalikes->setObjectName(QStringLiteral("WithoutLookalikes"));
+    m_withoutLookalikes->setCheckable(true);
     m_generate->setMenu(menu);
     const int generateWidth = qMax(m_generate->sizeHint().width(), 74);
     m_generate->setGeometry(ePwdRect.right() + 1 - generateWidth, ePwdRect.bottom() + 2,
                             generateWidth, 18);
     connect(m_generate, &QToolButton::clicked, this, &Main::generatePassword);
+    // The estimated strength: under the password box, left of Generate.
+    m_ePwdStrength = new StrengthLabel(StrengthLabel::Wording::Word, f);
+    m_ePwdStrength->setObjectName(QStringLiteral("EPwdStrength"));
+    m_ePwdStrength->setGeometry(ePwdRect.left(), ePwdRect.bottom() + 2,
+                                m_generate->x() - 4 - ePwdRect.left(), 18);
 
     m_eURL = edit(f, QStringLiteral("eURL"), QStringLiteral("Text4"),
                   Twips::Rect(360, 1680, 3015, 735));
@@ -317,6 +327,8 @@ void Main::buildEditPanel()
     m_cancelSave = button(f, QStringLiteral("CancelSave"), QStringLiteral("Cancel"),
                           Twips::Rect(1800, 2520, 1335, 375));
     connect(m_eSite, &QLineEdit::textChanged, this, &Main::UpdateSaveButton);
+    for (QLineEdit *box : {m_eSite, m_eUserName, m_ePwd})
+        connect(box, &QLineEdit::textChanged, this, &Main::showPasswordStrength);
     connect(m_save, &QPushButton::clicked, this, &Main::onSave);
     connect(m_cancelSave, &QPushButton::clicked, this, &Main::onCancel);
     m_frame2->hide();
@@ -351,11 +363,20 @@ void Main::buildStrip()
     warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
     m_notice->setPalette(warn);
     m_notice->hide();
+    m_mergeCopies = new QToolButton(m_strip);
+    m_mergeCopies->setObjectName(QStringLiteral("MergeCopies"));
+    m_mergeCopies->setText(QStringLiteral("&Merge..."));
+    m_mergeCopies->setToolTip(QStringLiteral("Fold the conflict copies' entries into Data.txt; "
+                                             "an entry never goes, one that differs is kept "
+                                             "twice."));
+    m_mergeCopies->hide();
+    connect(m_mergeCopies, &QToolButton::clicked, this, &Main::mergeConflictCopies);
 }
 
 // The designed order stays step for step; the added controls come after the
 // designed ones: the detail panel's after Create (where the hidden edit panel
-// begins), the edit panel's after CancelSave, and Find last, before the list.
+// begins), the edit panel's after CancelSave, then Find and the notice's Merge,
+// before the list.
 void Main::setTabOrder()
 {
     QList<QWidget *> order = {m_passList, m_edit,         m_add,     m_delete,  m_close,
@@ -364,7 +385,7 @@ void Main::setTabOrder()
                               m_cancelSave};
     if (m_showEPwdButton)
         order << m_showEPwdButton;
-    order << m_generate << m_find;
+    order << m_generate << m_find << m_mergeCopies;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -421,7 +442,10 @@ void Main::layoutForSize()
     m_findLabel->setGeometry(list.left(), 5, labelWidth, 17);
     m_find->setGeometry(findLeft, 2, list.right() + 1 - findLeft, 21);
     m_status->setGeometry(frameLeft, 5, width() - frameLeft - 8, 17);
-    m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left(), 17);
+    const int mergeWidth = m_mergeCopies->isHidden() ? 0 : m_mergeCopies->sizeHint().width() + 4;
+    m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left() - mergeWidth, 17);
+    m_mergeCopies->setGeometry(width() - list.left() - mergeWidth + 4, StripRowHeight - 3,
+                               mergeWidth - 4, NoticeRowHeight);
 }
 
 void Main::SetEncryptFileButton()

@@ -14,6 +14,7 @@ class ClipboardGuard;
 class MaskedLabel;
 
 class PassFilterModel;
+class StrengthLabel;
 class PassListModel;
 class PlatformServices;
 class QAction;
@@ -52,6 +53,11 @@ public:
     // empty text hides it.
     void SetNotice(const QString &text);
 
+    // Lists the copies that sync tools left beside Data.txt's final target in
+    // the notice line, with a Merge action that folds them in; clears the
+    // notice when there are none. Only for an unlocked encrypted store.
+    void LookForConflictCopies();
+
     // For tests only: how long a copy stays on the clipboard.
     void SetClipboardClearDelay(std::chrono::milliseconds delay);
 
@@ -63,19 +69,22 @@ public:
     bool IsLocked() const { return m_locked; }
 
     // Writes entries under key to Data.txt. When another writer changed the
-    // file meanwhile, the user chooses: reload it (false is returned, with
-    // everything typed kept), replace it keeping its version as a backup, or
-    // leave it. A failure is told, with whatRemains. True once written.
+    // file meanwhile, the user chooses: merge both sides' changes (the
+    // default; entries and key then hold what was written, and the window
+    // shows it), reload it (false is returned, with everything typed kept),
+    // replace it keeping its version as a backup, or leave it. A failure is
+    // told, with whatRemains. True once written.
     // When Data.txt is missing, empty, unreadable or without entries while
     // the window holds entries, it looks again after a moment; if it is still
     // so, the question offers only to write the entries shown (the default)
     // or to cancel.
-    bool WriteEntries(const PassCol &entries, const StoreKey &key, const QString &whatRemains);
+    bool WriteEntries(PassCol &entries, StoreKey &key, const QString &whatRemains);
     // One write, with a busy cursor while another writer holds the store,
-    // and the warnings of a write that succeeded told.
+    // and the warnings of a write that succeeded told. asRead: see
+    // SharedState::WriteEncryptedFile.
     Status WriteWithWait(const PassCol &entries, const StoreKey &key,
-                         SharedState::Overwrite overwrite = SharedState::Overwrite::OnlyIfUnchanged);
-    // How long a save waits before it looks again at a Data.txt without entries.
+                         SharedState::Overwrite overwrite = SharedState::Overwrite::OnlyIfUnchanged,
+                         const DiskFingerprint *asRead = nullptr);
     static constexpr unsigned long NoEntriesRecheckMs = 1000;
 
 signals:
@@ -83,7 +92,8 @@ signals:
     void createRequested();
     // A change could not be written for want of a master password.
     void masterPasswordNeeded();
-    // Ctrl+L or the list's Lock: the owner of the dialog locks the program.
+    // Ctrl+L, the list's Lock, the session's screen lock or the machine's
+    // sleep: the owner of the dialog locks the program.
     void lockRequested();
 
 protected:
@@ -100,6 +110,7 @@ private:
     void buildStrip();
     void buildShortcuts();
     void buildRowMenu();
+    void watchSession();
     void setTabOrder();
     void layoutForSize();
     void showEditPanel();
@@ -112,8 +123,17 @@ private:
     bool replaceChangedFile();
     std::optional<SharedState::NoEntries> stillWithoutEntries();
     // The question on a file changed by another writer; a ChangedOnDisk
-    // error when the user does not replace it.
-    Status writeOverChange(const PassCol &entries, const StoreKey &key);
+    // error when the user neither merges nor replaces it.
+    Status writeOverChange(PassCol &entries, StoreKey &key);
+    // Merges entries with the changed file and writes the result; sets
+    // changedAgain when the file changed once more while the user was asked.
+    Status mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgain);
+    // Shows entries, merged in, keeping the displayed entry where it is still there.
+    void showMerged(const PassCol &entries);
+    void mergeConflictCopies();
+    // Folds one conflict copy into Data.txt and adds what happened to summary;
+    // false when the user cancelled or the store could not be written.
+    bool mergeConflictCopy(const QString &copy, QStringList &summary);
     void reloadChangedFile();
     void maskSecrets();
     bool focusInTextBox() const;
@@ -132,6 +152,7 @@ private:
 
     void copyField(Field field);
     void generatePassword();
+    void showPasswordStrength();
     void toggleReveal();
     void requestLock();
 
@@ -172,6 +193,8 @@ private:
     QToolButton *m_generate = nullptr;
     QActionGroup *m_lengths = nullptr;
     QAction *m_symbols = nullptr;
+    QAction *m_withoutLookalikes = nullptr;
+    StrengthLabel *m_ePwdStrength = nullptr;
     QLineEdit *m_eURL = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancelSave = nullptr;
@@ -183,6 +206,8 @@ private:
     QLineEdit *m_find = nullptr;
     QLabel *m_status = nullptr;
     QLabel *m_notice = nullptr;
+    QToolButton *m_mergeCopies = nullptr;
+    QStringList m_conflictCopies;
     QMenu *m_rowMenu = nullptr;
     QAction *m_lockAction = nullptr;
 };

@@ -102,14 +102,14 @@ void Main::tellWriteFailed(const QString &reason, const QString &whatRemains)
 }
 
 Status Main::WriteWithWait(const PassCol &entries, const StoreKey &key,
-                           SharedState::Overwrite overwrite)
+                           SharedState::Overwrite overwrite, const DiskFingerprint *asRead)
 {
     bool waited = false;
     m_state.WaitingForLock = [&waited] {
         waited = true;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     };
-    const Status written = m_state.WriteEncryptedFile(entries, key, overwrite);
+    const Status written = m_state.WriteEncryptedFile(entries, key, overwrite, asRead);
     m_state.WaitingForLock = nullptr;
     if (waited)
         QGuiApplication::restoreOverrideCursor();
@@ -130,7 +130,7 @@ std::optional<SharedState::NoEntries> Main::stillWithoutEntries()
     return m_state.FoundWithoutEntries();
 }
 
-bool Main::WriteEntries(const PassCol &entries, const StoreKey &key, const QString &whatRemains)
+bool Main::WriteEntries(PassCol &entries, StoreKey &key, const QString &whatRemains)
 {
     Status written = WriteWithWait(entries, key);
     if (!written && written.error().kind == ErrorKind::ChangedOnDisk) {
@@ -158,25 +158,6 @@ bool Main::WriteEntries(const PassCol &entries, const StoreKey &key, const QStri
         return false;
     }
     return true;
-}
-
-Status Main::writeOverChange(const PassCol &entries, const StoreKey &key)
-{
-    const int choice = m_platform.Choose(
-            QStringLiteral("Data.txt has been changed by another program since Vaultrine last "
-                           "read or wrote it, so nothing has been written.\n\n"
-                           "Reload: read the store from the file again. What you typed "
-                           "stays, to be saved again.\n"
-                           "Replace: write the entries shown here over the file; its "
-                           "current version is kept as a backup.\n"
-                           "Cancel: leave the file and your change as they are."),
-            {QStringLiteral("&Reload"), QStringLiteral("Re&place..."), QStringLiteral("Cancel")},
-            0, 2, AppTitle);
-    if (choice == 0)
-        reloadChangedFile();
-    if (choice != 1 || !replaceChangedFile())
-        return Error{ErrorKind::ChangedOnDisk, QString()};
-    return WriteWithWait(entries, key, SharedState::Overwrite::KeepingBackup);
 }
 
 bool Main::replaceChangedFile()
@@ -220,16 +201,19 @@ void Main::onSave()
         return;
     if (refuseLineBreaks())
         return;
-    const RecordLine::Fields fields{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text()};
+    PassItem entry{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text(), {}, {}, {}};
+    // The edit panel shows four fields: an edited entry keeps its notes and
+    // one-time password.
+    if (m_editKey)
+        if (const auto old = m_state.PassData.Item(*m_editKey)) {
+            entry.Notes = old.value()->Notes;
+            entry.Otp = old.value()->Otp;
+        }
     const QString stillThere = QStringLiteral("Everything you typed is still in the edit panel.");
 
-    const qsizetype storedLength = StoredLine::Length(fields);
-    if (storedLength > StoredLine::MaxLength) {
-        m_platform.Ask(QStringLiteral("This entry is too long: stored, it takes %1 characters, and "
-                                      "an entry must stay under %2.\n\nShorten one of its "
-                                      "fields and save again.")
-                               .arg(storedLength)
-                               .arg(StoredLine::MaxLength + 1),
+    if (const auto stored = StoredLine::Checked(entry, m_state.Format()); !stored) {
+        m_platform.Ask(QStringLiteral("This entry is too long.\n\n%1\n\n%2")
+                               .arg(stored.error().reason, stillThere),
                        PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
         return;
     }
@@ -237,8 +221,7 @@ void Main::onSave()
     PassCol candidate = m_state.PassData;
     if (m_editKey)
         candidate.Remove(*m_editKey);
-    if (const auto added = candidate.Add(fields.Site, fields.UserName, fields.PassWord, fields.URL);
-        !added) {
+    if (const auto added = candidate.Add(entry); !added) {
         m_platform.Ask(QStringLiteral("%1\n\nSite names must differ (letter case does not count). "
                                       "Choose another site name, or edit the existing entry.")
                                .arg(added.error().reason),
@@ -247,7 +230,8 @@ void Main::onSave()
     }
     if (refuseWithoutMasterPassword())
         return;
-    if (!WriteEntries(candidate, m_state.CurrentKey(), stillThere))
+    StoreKey key = m_state.CurrentKey();
+    if (!WriteEntries(candidate, key, stillThere))
         return;
     m_state.PassData = std::move(candidate);
     SetEncryptFileButton();
@@ -282,7 +266,8 @@ void Main::onDelete()
         return;
     PassCol candidate = m_state.PassData;
     candidate.Remove(key);
-    if (!WriteEntries(candidate, m_state.CurrentKey(), QStringLiteral("The entry has not been deleted.")))
+    StoreKey writeKey = m_state.CurrentKey();
+    if (!WriteEntries(candidate, writeKey, QStringLiteral("The entry has not been deleted.")))
         return;
     m_state.PassData = std::move(candidate);
     SetEncryptFileButton();

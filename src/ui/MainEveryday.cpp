@@ -1,11 +1,13 @@
 #include "ui/Main.h"
 
 #include "crypto/PasswordGenerator.h"
+#include "platform/SessionWatch.h"
 #include "startup/SharedState.h"
 #include "ui/ClipboardGuard.h"
 #include "ui/MaskedLabel.h"
 #include "ui/PassFilterModel.h"
 #include "ui/PassListModel.h"
+#include "ui/StrengthLabel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -100,6 +102,12 @@ void Main::buildRowMenu()
     });
 }
 
+// The screen locking or the machine going to sleep locks the window as Ctrl+L does.
+void Main::watchSession()
+{
+    connect(new SessionWatch(this), &SessionWatch::lockRequested, this, &Main::requestLock);
+}
+
 void Main::onRowMenu(const QPoint &pos)
 {
     const QModelIndex index = m_passList->indexAt(pos);
@@ -145,11 +153,19 @@ void Main::generatePassword()
 {
     const QAction *checked = m_lengths->checkedAction();
     const int length = checked ? checked->data().toInt() : PasswordGenerator::DefaultLength;
-    m_ePwd->setText(PasswordGenerator::Generate(length, m_symbols->isChecked()));
+    m_ePwd->setText(PasswordGenerator::Generate(
+            length, {.symbols = m_symbols->isChecked(),
+                     .withoutLookalikes = m_withoutLookalikes->isChecked()}));
     m_ePwd->setFocus(Qt::OtherFocusReason);
     m_status->setText(QStringLiteral("A new password of %1 characters is in the password box; "
                                      "Save keeps it.")
                               .arg(length));
+}
+
+// The site and the user name make a password that holds them weaker.
+void Main::showPasswordStrength()
+{
+    m_ePwdStrength->ShowFor(m_ePwd->text(), {m_eSite->text(), m_eUserName->text()});
 }
 
 void Main::toggleReveal()

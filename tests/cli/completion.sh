@@ -48,8 +48,9 @@ expect "bash: commands after --dir" "$commands" "$(complete_words vaultrine-cli 
 expect "bash: commands after -d" "$commands" "$(complete_words vaultrine-cli -d /tmp '')"
 expect "bash: a command's start" "search show" "$(complete_words vaultrine-cli s)"
 expect "bash: help's argument" "$commands" "$(complete_words vaultrine-cli help '')"
-expect "bash: --field's values" "site username password url" \
+expect "bash: --field's values" "site username password url otp notes" \
     "$(complete_words vaultrine-cli show Mail --field '')"
+expect "bash: --format's values" "csv keepass-xml" "$(complete_words vaultrine-cli export --format '')"
 expect "bash: -f's values" "password" "$(complete_words vaultrine-cli clip Mail -f pa)"
 for command in $commands; do
     expect "bash: options of $command" "${options[$command]}" \
@@ -78,6 +79,11 @@ expect "zsh: a command's start" "search show" "$(complete_zsh vaultrine-cli s)"
 expect "zsh: help's argument" "$commands" "$(complete_zsh vaultrine-cli help '')"
 expect "zsh: -f's values" "password" "$(complete_zsh vaultrine-cli clip Mail -f pa)"
 expect "zsh: --dir's value" "<files -/>" "$(complete_zsh vaultrine-cli --dir '')"
+expect "zsh: --field's values" "site username password url otp notes" \
+    "$(complete_zsh vaultrine-cli show Mail --field '')"
+expect "zsh: --format's values" "keepass-xml" "$(complete_zsh vaultrine-cli export --format k)"
+expect "zsh: merge's file" "<files >" "$(complete_zsh vaultrine-cli merge '')"
+expect "zsh: --notes-file's file" "<files >" "$(complete_zsh vaultrine-cli add Mail --notes-file '')"
 for command in $commands; do
     expect "zsh: options of $command" "${options[$command]}" \
         "$(complete_zsh vaultrine-cli --dir /tmp "$command" Site --)"

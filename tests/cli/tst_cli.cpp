@@ -42,6 +42,7 @@ private slots:
     void firstStoreAsksNewMasterPassword_data();
     void firstStoreAsksNewMasterPassword();
     void newCompatibleKeyThatCountsNothingRefused();
+    void linkToMissingStoreRefusedBeforeAnyPassword();
     void passwdChangesMasterPassword();
     void plainMode();
     void passwdFromPlainWillNotReplaceUnasked();
@@ -133,6 +134,9 @@ void TestCli::commands_data()
             << "Unknown option" << false;
     QTest::newRow("--length without --generate")
             << QStringList{"add", "New", "--length", "12"} << key << 2 << "" << "--generate" << false;
+    QTest::newRow("--no-lookalikes without --generate")
+            << QStringList{"edit", "Mail", "--no-lookalikes"} << key << 2 << ""
+            << "--no-lookalikes goes with --generate" << false;
     QTest::newRow("empty entry password") << QStringList{"add", "New"} << key + "\n" << 1 << ""
                                           << "empty" << false;
     QTest::newRow("rm without a terminal needs --yes") << QStringList{"rm", "Mail"} << key << 2
@@ -144,7 +148,7 @@ void TestCli::commands_data()
     QTest::newRow("extra argument") << QStringList{"show", "Mail", "Bank"} << key << 2 << ""
                                     << "unexpected argument 'Bank'" << false;
     QTest::newRow("missing folder") << QStringList{"list", "--dir", "/nonexistent/vaultrine"} << key
-                                    << 1 << "" << "does not exist" << false;
+                                    << 2 << "" << "does not exist" << false;
     QTest::newRow("import of a missing file") << QStringList{"import", "/nonexistent.csv"} << key
                                               << 1 << "" << "cannot be read" << false;
 }
@@ -188,6 +192,9 @@ void TestCli::writingCommands_data()
     QTest::newRow("add --generate --length 40")
             << QStringList{"add", "Shop", "--generate", "--length", "40"} << key
             << (Sample + QStringList{"Shop\t\t?40\t"});
+    QTest::newRow("add --generate --no-lookalikes")
+            << QStringList{"add", "Shop", "--generate", "--no-lookalikes"} << key
+            << (Sample + QStringList{"Shop\t\t?20\t"});
     QTest::newRow("edit keeps the place and the other fields")
             << QStringList{"edit", "mail", "--site", "Post", "--username", "you"} << key
             << QStringList{"Post\tyou\tp|w@Mail-1\thttps://mail.example.org", Sample[1], Sample[2]};
@@ -221,6 +228,9 @@ void TestCli::writingCommands()
         QStringList got = stored[i].split(u'\t');
         if (want[2].startsWith(u'?')) {
             QCOMPARE(got[2].size(), want[2].mid(1).toInt());
+            if (args.contains("--no-lookalikes"))
+                for (QChar c : QStringLiteral("Il1O0"))
+                    QVERIFY2(!got[2].contains(c), qPrintable(got[2]));
             QVERIFY(!r.err.contains(got[2]));
             got[2] = want[2];
         }
@@ -229,6 +239,17 @@ void TestCli::writingCommands()
     QCOMPARE(QFile::permissions(dataFile()),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                      | QFileDevice::WriteUser);
+}
+
+void TestCli::linkToMissingStoreRefusedBeforeAnyPassword()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(dir.filePath("synced/Data.txt"), dir.filePath("Data.txt")));
+    const CliResult r = runCli(dir.path(), {"add", "First"}, "new key\nfirst pw\n");
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("which does not exist"), qPrintable(r.err));
+    QVERIFY(!r.err.contains("password", Qt::CaseInsensitive));
+    QVERIFY(QFileInfo(dir.filePath("Data.txt")).isSymLink());
 }
 
 void TestCli::newCompatibleKeyThatCountsNothingRefused()
@@ -359,51 +380,83 @@ void TestCli::failedWriteChangesNothing()
 
 void TestCli::import_data()
 {
-    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QString>("err");
+    QTest::addColumn<int>("status");
 
     QTest::newRow("name,url,username,password")
             << QByteArray("name,url,username,password\r\n"
                           "Shop,https://shop.example,me,\"pw,with \"\"quotes\"\"\"\r\n")
             << QStringList{"Shop\tme\tpw,with \"quotes\"\thttps://shop.example"}
-            << "Imported 1 entries, skipped 0.";
-    QTest::newRow("with note, BOM and a quoted line break")
+            << "Imported 1 entries from the browser export." << 0;
+    QTest::newRow("a note is kept with its entry")
             << QByteArray("\xEF\xBB\xBFname,url,username,password,note\n"
                           "Caf\xC3\xA9,cafe.example,\"two\nlines\",pw,\"a note\"\n")
             << QStringList{"Café\ttwo\nlines\tpw\tcafe.example"}
-            << "1 note(s) were not imported";
+            << "Imported 1" << 0;
     QTest::newRow("url,username,password: the site from the host")
             << QByteArray("url,username,password,httpRealm,formActionOrigin,guid\n"
                           "https://login.shop.example/path,me,pw1,,https://x,{1}\n")
             << QStringList{"login.shop.example\tme\tpw1\thttps://login.shop.example/path"}
-            << "Imported 1";
+            << "Imported 1" << 0;
     QTest::newRow("Group,Title,...")
             << QByteArray("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"
-                          "\"Web\",\"Forum\",\"fan\",\"pw2\",\"forum.example\",\"\"\r\n")
-            << QStringList{"Forum\tfan\tpw2\tforum.example"} << "Imported 1";
-    QTest::newRow("existing and repeated sites are skipped")
+                          "\"\",\"Forum\",\"fan\",\"pw2\",\"forum.example\",\"\"\r\n")
+            << QStringList{"Forum\tfan\tpw2\tforum.example"} << "Imported 1" << 0;
+    QTest::newRow("second accounts renamed, an equal row stored once")
             << QByteArray("name,url,username,password\n"
                           "mail,x,intruder,overwritten\n"
                           "Shop,,a,1\n"
-                          "SHOP,,b,2\n")
-            << QStringList{"Shop\ta\t1\t"}
-            << "vaultrine-cli: Skipped line 2: an entry named \"mail\" already exists.\n"
-               "vaultrine-cli: Skipped line 4: \"SHOP\" repeats the site of line 3.\n"
-               "vaultrine-cli: Imported 1 entries, skipped 2.";
+                          "SHOP,,b,2\n"
+                          "Shop,,a,1\n")
+            << QStringList{"mail (intruder)\tintruder\toverwritten\tx", "Shop\ta\t1\t",
+                           "SHOP (b)\tb\t2\t"}
+            << "vaultrine-cli: Renamed: mail -> mail (intruder)\n"
+               "vaultrine-cli: Renamed: SHOP -> SHOP (b)\n"
+               "vaultrine-cli: Imported 3 entries from the browser export; 1 already in the store."
+            << 0;
+    QTest::newRow("bad rows listed with their lines, the others imported: exit 4")
+            << QByteArray("name,url,username,password\nA,u,n\nB,,n," + QByteArray(4100, 'p')
+                          + "\nC,u,n,p\n")
+            << QStringList{"C\tn\tp\tu"}
+            << "vaultrine-cli: Left out, line 2: the row has 3 fields and the header 4.\n"
+               "vaultrine-cli: Left out, line 3: The entry \"B\" takes 4105 characters when stored, and the "
+               "compatible format's limit is a stored line under 4096 characters."
+            << 4;
+    QTest::newRow("every item left out: nothing written, exit 1")
+            << QByteArray("name,url,username,password\nA,,n," + QByteArray(4100, 'p') + "\n")
+            << QStringList{} << "Left out, line 2: The entry \"A\" takes" << 1;
+    QTest::newRow("neither name nor address: the user name")
+            << QByteArray("name,url,username,password\n,,n,p\n") << QStringList{"n\tn\tp\t"}
+            << "Imported 1" << 0;
+    QTest::newRow("KeePass XML")
+            << QByteArray("<?xml version=\"1.0\"?><KeePassFile><Root><Group><Name>R</Name>"
+                          "<Entry><String><Key>Title</Key><Value>Bank</Value></String>"
+                          "<String><Key>UserName</Key><Value>bob</Value></String>"
+                          "<String><Key>Password</Key><Value>x&amp;y</Value></String>"
+                          "</Entry></Group></Root></KeePassFile>")
+            << QStringList{"Bank (bob)\tbob\tx&y\t"}
+            << "vaultrine-cli: Renamed: Bank -> Bank (bob)\n"
+               "vaultrine-cli: Imported 1 entries from the KeePass XML export."
+            << 0;
 }
 
 void TestCli::import()
 {
-    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, file);
     QFETCH(QStringList, added);
     QFETCH(QString, err);
-    const QString file = m_dir->filePath("export.csv");
-    QVERIFY(writeBytes(file, csv));
-    const CliResult r = runCli(dir(), {"import", file}, keyLine());
-    QVERIFY2(r.status == 0, qPrintable(r.err));
+    QFETCH(int, status);
+    const QString path = m_dir->filePath("export.csv");
+    QVERIFY(writeBytes(path, file));
+    const QByteArray before = readBytes(dataFile());
+    const CliResult r = runCli(dir(), {"import", path}, keyLine());
+    QVERIFY2(r.status == status, qPrintable(r.err));
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
     QCOMPARE(storedEntries(dir(), Key), Sample + added);
+    if (added.isEmpty())
+        QCOMPARE(readBytes(dataFile()), before);
 }
 
 void TestCli::badCsvRefusedWithLine_data()
@@ -412,6 +465,8 @@ void TestCli::badCsvRefusedWithLine_data()
     QTest::addColumn<QString>("err");
 
     QTest::newRow("unknown header") << QByteArray("a,b,c\n1,2,3\n") << "line 1: the header";
+    QTest::newRow("Dashlane's old headerless file")
+            << QByteArray("\"Example\",\"example.com\",\"me\",\"pw\",\"\"\n") << "credentials.csv";
     QTest::newRow("empty file") << QByteArray() << "line 1: the file is empty";
     QTest::newRow("unclosed quote")
             << QByteArray("name,url,username,password\nA,u,n,p\nB,u,n,\"open\nstill\n")
@@ -421,14 +476,12 @@ void TestCli::badCsvRefusedWithLine_data()
     QTest::newRow("text after a closing quote")
             << QByteArray("name,url,username,password\n\"A\nB\"x,u,n,p\n")
             << "line 3: text follows a closing quote";
-    QTest::newRow("wrong number of fields")
-            << QByteArray("name,url,username,password\nA,u,n,p\nB,u,n\n")
-            << "line 3: the row has 3 fields and the header 4";
-    QTest::newRow("neither name nor address")
-            << QByteArray("name,url,username,password\n,,n,p\n") << "line 2: the entry has no name";
-    QTest::newRow("too long to store")
-            << QByteArray("name,url,username,password\nA,,n," + QByteArray(4100, 'p') + "\n")
-            << "line 2: the entry takes";
+    QTest::newRow("UTF-8 mixed with another encoding")
+            << QByteArray("name,url,username,password\nA,,n,p\xC3\xA9\nB,,n,p\xE9\n")
+            << "line 3: this byte is not UTF-8";
+    QTest::newRow("a KeePass database")
+            << QByteArray("\x03\xD9\xA2\x9A\x67\xFB\x4B\xB5\x01\x00", 10)
+            << "this is a KeePass database (.kdbx)";
 }
 
 void TestCli::badCsvRefusedWithLine()
@@ -441,6 +494,7 @@ void TestCli::badCsvRefusedWithLine()
     const CliResult r = runCli(dir(), {"import", file}, keyLine());
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    QVERIFY2(r.err.contains("Nothing has been imported"), qPrintable(r.err));
     QCOMPARE(r.err.count(u'\n'), 1);
     QCOMPARE(readBytes(dataFile()), before);
 }
@@ -457,7 +511,8 @@ void TestCli::exportThenImportKeepsEveryCharacter()
     const CliResult exported = runCli(dir(), {"export"}, keyLine());
     QCOMPARE(exported.status, 0);
     QVERIFY(exported.err.contains("every password in clear"));
-    QVERIFY(exported.out.startsWith("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"));
+    QVERIFY(exported.out.startsWith(
+            "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\"\r\n"));
 
     QTemporaryDir other;
     const QString file = other.filePath("export.csv");
@@ -482,42 +537,51 @@ void TestCli::check_data()
                                      << "Entry \"Café\": its site and user name hold characters";
     QTest::newRow("empty password") << "empty" << "Entry \"Empty\" has an empty password";
     QTest::newRow("reused password") << "reused" << "Entries \"One\", \"Two\" share one password";
-    QTest::newRow("short password") << "short" << "Entry \"Short\" has a password shorter than 8";
+    QTest::newRow("short password") << "short" << "Entry \"Short\" has a very weak password";
+    QTest::newRow("long but guessable password")
+            << "guessable" << "Entry \"Guessable\" has a very weak password";
+    // Fair on its own; made of the entry's site, very weak.
+    QTest::newRow("password made of the site's name")
+            << "site" << "Entry \"Zorblaxine\" has a very weak password";
 }
 
 void TestCli::check()
 {
     QFETCH(QString, setup);
     QFETCH(QString, finding);
-    const QString strong = QStringLiteral("Strong\tu\tStrongPass1\t");
+    const QString strong = QStringLiteral("Strong\tu\tr7Tq.Vx2=Lm9Kp\t");
     QStringList entries{strong};
     if (setup == u"extended")
-        entries << QStringLiteral("Café\tme@home\tCafePass12\t");
+        entries << QStringLiteral("Café\tme@home\tc4Fe=Wq8.Zn3Rt\t");
     if (setup == u"empty")
         entries << QStringLiteral("Empty\tu\t\t");
     if (setup == u"reused")
-        entries << QStringLiteral("One\tu\tSharedPass1\t") << QStringLiteral("Two\tu\tSharedPass1\t");
+        entries << QStringLiteral("One\tu\ts9Hd/Pk2?Xv7Mb\t") << QStringLiteral("Two\tu\ts9Hd/Pk2?Xv7Mb\t");
     if (setup == u"short")
         entries << QStringLiteral("Short\tu\tabc\t");
+    if (setup == u"guessable")
+        entries << QStringLiteral("Guessable\tu\tPassword123.\t");
+    if (setup == u"site")
+        entries << QStringLiteral("Zorblaxine\tu\tZorblaxine.77\t");
     if (setup == u"clean") {
         // Sealed at the lowest limits, so that opening it stays quick.
         KdfParams::SetDefaultLimitsForTests(KdfParams::MinOps, KdfParams::MinMem);
         const auto key = StoreKey::Create(StoreFormat::Sealed, Key);
         QVERIFY(key.ok());
         QVERIFY(SharedState(dir()).WriteEncryptedFile(
-                DataReader::LoadPlainLines({"Strong|u|StrongPass1|"}).entries, key.value()).ok());
+                DataReader::LoadPlainLines({"Strong|u|r7Tq.Vx2=Lm9Kp|"}).entries, key.value()).ok());
     } else {
         QVERIFY(writeStore(dir(), entries, Key));
     }
     if (setup == u"skipped") {
         // A further line with the site of the first, as another writer might leave it.
         PassCol again;
-        again.Add("STRONG", "v", "OtherPass22", "");
+        again.Add("STRONG", "v", "o2Vb:Jk8=Qx5Nw", "");
         const QByteArray line = EncryptedWriter::BuildFile(again, Key).value().mid(18);
         QVERIFY(writeBytes(dataFile(), readBytes(dataFile()) + "\r\n" + line));
     }
     if (setup == u"raw") {
-        QVERIFY(writeBytes(m_dir->filePath("Data.Raw.txt"), "A|b|PlainPass1|d\r\n"));
+        QVERIFY(writeBytes(m_dir->filePath("Data.Raw.txt"), "A|b|p3Lq=Xn7.Rv2Kw|d\r\n"));
         QVERIFY(QFile::setPermissions(m_dir->filePath("Data.Raw.txt"),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
@@ -541,7 +605,8 @@ void TestCli::check()
     if (setup != u"compatible")
         lines.removeIf([](const QString &l) { return l.contains(u"compatible format"); });
     QCOMPARE(lines.size(), 1);
-    for (const char *password : {"StrongPass1", "CafePass12", "SharedPass1", "OtherPass22"})
+    for (const char *password : {"r7Tq.Vx2=Lm9Kp", "c4Fe=Wq8.Zn3Rt", "s9Hd/Pk2?Xv7Mb", "o2Vb:Jk8=Qx5Nw",
+                                 "Password123.", "Zorblaxine.77"})
         QVERIFY(!r.out.contains(password) && !r.err.contains(password));
 }
 

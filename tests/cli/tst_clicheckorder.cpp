@@ -20,13 +20,14 @@ const QList<std::pair<QRegularExpression, int>> Ranks = {
     {QRegularExpression("^Data\\.Raw\\.txt (lies beside|holds every password)"), 0},
     {QRegularExpression("^\\S+ is open to others"), 0},
     {QRegularExpression("^Data\\.txt\\.bak\\S* \\(.*may hold every entry"), 0},
-    {QRegularExpression("^\\S+ is a copy a sync tool left beside Data\\.txt"), 0},
+    {QRegularExpression("^\\S+ is a copy of the store that a sync tool left"), 0},
     {QRegularExpression("^The master password protects nothing"), 0},
     {QRegularExpression("^The master password is weaker than it looks"), 1},
     {QRegularExpression("^Data\\.txt is in the compatible format"), 1},
-    {QRegularExpression("^Entry \"[^\"]+\" has (an empty password|a password shorter)"), 2},
+    {QRegularExpression("^Entry \"[^\"]+\" has (an empty|a weak|a very weak) password"), 2},
     {QRegularExpression("^Entries .* share one password"), 2},
     {QRegularExpression("^Entry \"[^\"]+\": its .* older readers"), 3},
+    {QRegularExpression("^Entry \"[^\"]+\": older readers and earlier versions"), 3},
 };
 
 int rankOf(const QString &line)
@@ -37,14 +38,16 @@ int rankOf(const QString &line)
     return -1;
 }
 
-// Entries with every kind of entry finding: an extended site, a short
-// password, one password on two sites, an empty one.
+// Entries with every kind of entry finding: an extended site, a weak
+// password, one password on two sites, an empty one, notes older readers
+// cannot see. Fields: site, user name, password, address, notes.
 const QStringList Entries = {
     QStringLiteral("Café\tme@home\tCafePass12\t"),
     QStringLiteral("Short\tu\tabc\t"),
     QStringLiteral("One\tu\tSharedPass1\t"),
     QStringLiteral("Two\tu\tSharedPass1\t"),
     QStringLiteral("Empty\tu\t\t"),
+    QStringLiteral("Noted\tu\tq7Vr#kL2mZ9x!Tw4\t\tcall the desk first"),
 };
 
 } // namespace
@@ -77,19 +80,21 @@ void TestCliCheckOrder::seriousFirst()
     QFETCH(QList<int>, ranks);
     QTemporaryDir dir;
     const QString data = dir.filePath("Data.txt");
+    PassCol col;
+    for (const QString &line : Entries) {
+        const QStringList f = line.split(u'\t');
+        const auto added = col.Add(f[0], f[1], f[2], f[3]);
+        QVERIFY(added.ok());
+        added.value()->Notes = f.value(4);
+    }
     if (store == u"sealed") {
         // Sealed at the lowest limits, so that opening it stays quick.
         KdfParams::SetDefaultLimitsForTests(KdfParams::MinOps, KdfParams::MinMem);
-        PassCol col;
-        for (const QString &line : Entries) {
-            const QStringList f = line.split(u'\t');
-            col.Add(f[0], f[1], f[2], f[3]);
-        }
         const auto sealedKey = StoreKey::Create(StoreFormat::Sealed, key);
         QVERIFY(sealedKey.ok());
         QVERIFY(SharedState(dir.path()).WriteEncryptedFile(col, sealedKey.value()).ok());
     } else {
-        QVERIFY(writeStore(dir.path(), Entries, key));
+        QVERIFY(SharedState(dir.path()).WriteEncryptedFile(col, key).ok());
     }
     if (store == u"plain")
         QVERIFY(writeBytes(dir.filePath("Data.Raw.txt"),

@@ -126,7 +126,7 @@ void TestCliOutput::exportCutShortTakesItsOutputBack()
     // Unlimited, the same export is whole.
     const Run whole = runCliTo(dir(), {"export"}, Key.toUtf8() + '\n', file);
     QCOMPARE(whole.status, 0);
-    QVERIFY(readBytes(file).endsWith("\"https://bank.example.com/login\",\"\"\r\n"));
+    QVERIFY(readBytes(file).endsWith("\"https://bank.example.com/login\",\"\",\"\"\r\n"));
 }
 
 // --help-all on every command: its help, and nothing done, asked or read.

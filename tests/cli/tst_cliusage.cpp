@@ -81,6 +81,13 @@ void TestCliUsage::shortOptionsEqualLongOnes_data()
     QTest::newRow("-l out of range") << QStringList{"generate", "-l", "3", "-d", "DIR"}
                                      << QStringList{"generate", "--length", "3", "--dir", "DIR"}
                                      << QByteArray();
+    QTest::newRow("-f notes") << QStringList{"show", "Mail", "-f", "notes", "-d", "DIR"}
+                              << QStringList{"show", "Mail", "--field", "notes", "--dir", "DIR"}
+                              << key;
+    QTest::newRow("-u with --notes") << QStringList{"add", "New", "-u", "neo", "--notes", "hi", "-d", "DIR"}
+                                     << QStringList{"add", "New", "--username", "neo", "--notes",
+                                                    "hi", "--dir", "DIR"}
+                                     << key + "NewPass123\n";
     QTest::newRow("-f with an unknown field")
             << QStringList{"show", "Mail", "-f", "pin", "-d", "DIR"}
             << QStringList{"show", "Mail", "--field", "pin", "--dir", "DIR"} << key;
@@ -120,6 +127,7 @@ void TestCliUsage::didYouMean_data()
     QTest::newRow("upper case") << "CHECK" << meant("CHECK", " Did you mean 'check'?");
     QTest::newRow("two equally near") << "lst"
                                       << meant("lst", " Did you mean one of: list, ls?");
+    QTest::newRow("a newer command") << "mrege" << meant("mrege", " Did you mean 'merge'?");
     QTest::newRow("nothing near") << "xyzzy" << meant("xyzzy", "");
     QTest::newRow("one letter is no start") << "e" << meant("e", "");
 }
@@ -169,7 +177,7 @@ void TestCliUsage::helpOfEveryCommand()
     QTemporaryDir dir;
     const CliResult overview = runCli(dir.path(), {"--help"}, QByteArray());
     const QStringList commands = overviewCommands(overview.out);
-    for (const char *name : {"list", "ls", "search", "check", "help"})
+    for (const char *name : {"list", "ls", "search", "totp", "check", "merge", "help"})
         QVERIFY2(commands.contains(name), qPrintable(overview.out));
     for (const QString &command : commands) {
         const CliResult help = runCli(dir.path(), {"help", command}, QByteArray());
@@ -229,6 +237,19 @@ void TestCliUsage::messagesInOneStyle_data()
                                   << "'vaultrine-cli edit'";
     QTest::newRow("unreadable CSV") << QStringList{"import", "/nonexistent/x.csv"} << key << 1
                                     << "Nothing has been imported.";
+    QTest::newRow("no such folder") << QStringList{"-d", "/nonexistent", "list"} << key << 2
+                                    << "'vaultrine-cli help list'";
+    QTest::newRow("unknown export format") << QStringList{"export", "--format", "xls"} << key << 2
+                                           << "'vaultrine-cli help export'";
+    QTest::newRow("notes twice") << QStringList{"add", "X", "--notes", "a", "--notes-file", "b"}
+                                 << key << 2 << "'vaultrine-cli help add'";
+    QTest::newRow("unreadable notes file")
+            << QStringList{"edit", "Mail", "--notes-file", "/nonexistent/n"} << key << 1
+            << "Nothing has been changed.";
+    QTest::newRow("no one-time password") << QStringList{"totp", "Mail"} << key << 1
+                                          << "--otp'";
+    QTest::newRow("merge a missing file") << QStringList{"merge", "/nonexistent/copy.txt"} << key
+                                          << 1 << "Nothing has been changed.";
 }
 
 void TestCliUsage::messagesInOneStyle()

@@ -24,18 +24,9 @@ fail() {
     exit 1
 }
 
-# A display of our own, on the first free number. -noreset: by default the
-# server resets when its last client leaves, and a program started during the
-# reset cannot connect.
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    break
-done
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+# A display of our own.
+source "$(dirname "$0")/../lib/xvfb.sh"
+start_xvfb 90 140 1024x768 || fail "Xvfb did not start"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"

@@ -9,8 +9,8 @@ Q_DECLARE_METATYPE(Merge::KeepDeleted)
 namespace {
 
 // A collection written as "Bank=1; Mail=2/ann/mail.example": entries apart by
-// "; ", each its site, "=", its password, then optionally "/" its user name and
-// "/" its address.
+// "; ", each its site, "=", its password, then optionally "/" its user name,
+// "/" its address, "/" its notes and "/" its one-time password.
 PassCol entries(const QString &text)
 {
     PassCol col;
@@ -20,6 +20,8 @@ PassCol entries(const QString &text)
         const auto added = col.Add(entry.left(equals), rest.value(1), rest.value(0), rest.value(2));
         if (!added)
             qFatal("bad fixture: %s", qPrintable(added.error().reason));
+        added.value()->Notes = rest.value(3);
+        added.value()->Otp = rest.value(4);
     }
     return col;
 }
@@ -30,10 +32,12 @@ QString describe(const PassCol &col)
     QStringList out;
     for (const auto &item : col) {
         QString text = item->Site + u'=' + item->PassWord;
-        if (!item->UserName.isEmpty() || !item->URL.isEmpty())
-            text += u'/' + item->UserName;
-        if (!item->URL.isEmpty())
-            text += u'/' + item->URL;
+        const QStringList optional = {item->UserName, item->URL, item->Notes, item->Otp};
+        qsizetype shown = optional.size();
+        while (shown > 0 && optional[shown - 1].isEmpty())
+            --shown;
+        for (qsizetype i = 0; i < shown; ++i)
+            text += u'/' + optional[i];
         const auto found = col.Item(item->Site);
         if (!found || found.value() != item)
             text += QStringLiteral(" [not keyed by its site]");
@@ -92,6 +96,10 @@ void TestMerge::sameEntry_data()
     QTest::newRow("address") << "A=1/u/x" << "A=1/u/y" << false;
     QTest::newRow("password letter case") << "A=p/u/x" << "A=P/u/x" << false;
     QTest::newRow("trailing space") << "A=1/u/x" << "A=1/u /x" << false;
+    QTest::newRow("notes") << "A=1/u/x/n" << "A=1/u/x/m" << false;
+    QTest::newRow("notes against none") << "A=1/u/x/n" << "A=1/u/x" << false;
+    QTest::newRow("one-time password") << "A=1/u/x//S1" << "A=1/u/x//S2" << false;
+    QTest::newRow("all six equal") << "A=1/u/x/n/S" << "A=1/u/x/n/S" << true;
 }
 
 void TestMerge::sameEntry()
@@ -304,6 +312,9 @@ void TestMerge::twoWay_data()
             << QStringList{"B + B (other copy)"};
     QTest::newRow("user name differs") << "A=1/u" << "A=1/v" << "A=1/u; A (other copy)=1/v"
                                        << QStringList() << QStringList{"A + A (other copy)"};
+    QTest::newRow("notes differ, both kept with theirs")
+            << "A=1/u/x/mine" << "A=1/u/x/theirs/S" << "A=1/u/x/mine; A (other copy)=1/u/x/theirs/S"
+            << QStringList() << QStringList{"A + A (other copy)"};
     QTest::newRow("site letter case differs") << "Bank=1" << "BANK=1" << "Bank=1; BANK (other copy)=1"
                                               << QStringList() << QStringList{"Bank + BANK (other copy)"};
     QTest::newRow("never deletes") << "A=1; B=2" << "" << "A=1; B=2" << QStringList() << QStringList();

@@ -1,5 +1,5 @@
-#include "store/CsvReader.h"
-#include "store/CsvWriter.h"
+#include "transfer/CsvReader.h"
+#include "transfer/CsvWriter.h"
 
 #include <QTest>
 

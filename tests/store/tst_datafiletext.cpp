@@ -92,6 +92,8 @@ void TestDataFileText::decode_data()
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QString(QChar(0xFEFF)) + "a";
     QTest::newRow("invalid utf-8 is windows-1252")
             << QByteArray("\xC3\x28") << QString::fromUtf8("Ã(");
+    QTest::newRow("BOM before windows-1252")
+            << QByteArray("\xEF\xBB\xBF" "caf\xE9 \x80") << QString::fromUtf8("café €");
     QTest::newRow("NUL kept") << QByteArray("a\0b", 3) << QString::fromLatin1("a\0b", 3);
 }
 

@@ -5,6 +5,7 @@
 #include "store/EncryptedWriter.h"
 #include "store/SealedFile.h"
 #include "store/StoreFile.h"
+#include "entries/Merge.h"
 
 #include "SampleEntries.h"
 #include "TestFiles.h"
@@ -97,6 +98,8 @@ private slots:
     void verifyMasterPassword_data();
     void verifyMasterPassword();
     void defaultLimits();
+    void newFieldsInEitherFormat_data();
+    void newFieldsInEitherFormat();
 
 private:
     QTemporaryDir m_dir;
@@ -422,10 +425,10 @@ void TestSealedFile::writesTakeTheSameCare()
     const QByteArray before = readBytes(state.EncryptedDataFile());
 
     PassCol tooLong = sample(2);
-    tooLong.Add("Long", "u", QString(3000, u'é'), "");
+    tooLong.Add("Long", "u", QString(20000, u'é'), "");
     const Status refused = state.WriteEncryptedFile(tooLong, key);
     QCOMPARE(refused.error().kind, ErrorKind::TooLong);
-    QVERIFY(refused.error().reason.contains("4096"));
+    QVERIFY(refused.error().reason.contains("65535"));
     QCOMPARE(readBytes(state.EncryptedDataFile()), before);
 
     state.BackupBeforeWrite = true;
@@ -486,6 +489,52 @@ void TestSealedFile::defaultLimits()
     QVERIFY(state.WriteEncryptedFile(sample(2), key).ok());
     QVERIFY(readBytes(dataFile()).contains("argon2id ops=3 mem=268435456 salt="));
     QCOMPARE(StoreFile::Open(dataFile(), Password).value().store.entries.Count(), 2);
+}
+
+void TestSealedFile::newFieldsInEitherFormat_data()
+{
+    QTest::addColumn<StoreFormat>("format");
+    QTest::newRow("compatible") << StoreFormat::Compatible;
+    QTest::newRow("sealed") << StoreFormat::Sealed;
+}
+
+// Entries with notes and one-time passwords come back whole, those without
+// are stored exactly as before, and the sealed store takes what the
+// compatible limit refuses.
+void TestSealedFile::newFieldsInEitherFormat()
+{
+    QFETCH(StoreFormat, format);
+    PassCol col = withSpecials();
+    col.Add(PassItem{"Notes", "n@x", "pw", "", {}, "one\ntwo\r\n|three|", "JBSWY3DPEHPK3PXP"});
+    col.Add(PassItem{"Secret", "", "", "", {}, {}, "otpauth://totp/X?secret=JBSWY3DPEHPK3PXP"});
+    const StoreKey key = format == StoreFormat::Sealed ? sealedKey() : StoreKey(Password);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Data.txt");
+    QVERIFY(writeBytes(path, StoreFile::Build(col, key).value()));
+    const auto opened = StoreFile::Open(path, Password);
+    QVERIFY(opened.ok());
+    const PassCol &read = opened.value().store.entries;
+    QCOMPARE(read.Count(), col.Count());
+    for (qsizetype i = 1; i <= col.Count(); ++i)
+        QVERIFY2(Merge::SameEntry(*read.Item(i).value(), *col.Item(i).value()),
+                 qPrintable(col.Item(i).value()->Site));
+
+    // A file written before reads as before and is written back byte for byte.
+    const QByteArray before = "51F08A1023115C1E\r\nC7RE8TG\r\n"
+                              "aqDNIAHUiL5HILgZSkWaLCf/:z tv7=q=?z3vk .q8|.Evo5rl tzB&l?yk";
+    const QString old = dir.filePath("old.txt");
+    QVERIFY(writeBytes(old, before));
+    const auto reopened = StoreFile::Open(old, "key");
+    QVERIFY(reopened.ok());
+    QCOMPARE(reopened.value().store.entries.Item(2).value()->PassWord, QString("p|w"));
+    QCOMPARE(StoreFile::Build(reopened.value().store.entries, StoreKey("key")).value(), before);
+
+    PassCol longNotes = sample(1);
+    longNotes.Add(PassItem{"Long", "", "", "", {}, QString(5000, u'n'), {}});
+    const auto built = StoreFile::Build(longNotes, key);
+    QCOMPARE(built.ok(), format == StoreFormat::Sealed);
+    if (!built.ok())
+        QVERIFY(built.error().reason.contains("Strong encryption"));
 }
 
 QTEST_GUILESS_MAIN(TestSealedFile)

@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(SharedState::Overwrite)
+
 namespace {
 
 const QString Key = QStringLiteral("master key");
@@ -170,6 +172,54 @@ private slots:
         QVERIFY(written.value().warning.contains("power cut"));
         QVERIFY(written.value().warning.contains("Input/output error"));
         QCOMPARE(readBytes(data), QByteArray("new"));
+    }
+
+    // A merge writes only over the version it merged, whatever the overwrite
+    // mode, and the written entries become the base of the next merge.
+    void mergeWritesOverTheVersionMergedOnly_data()
+    {
+        QTest::addColumn<SharedState::Overwrite>("overwrite");
+        QTest::addColumn<bool>("changedAgain");
+        for (const auto overwrite : {SharedState::Overwrite::OnlyIfUnchanged,
+                                     SharedState::Overwrite::KeepingBackup}) {
+            const char *name = overwrite == SharedState::Overwrite::OnlyIfUnchanged
+                    ? "only if unchanged" : "keeping a backup";
+            QTest::addRow("%s, as merged", name) << overwrite << false;
+            QTest::addRow("%s, changed again", name) << overwrite << true;
+        }
+    }
+
+    void mergeWritesOverTheVersionMergedOnly()
+    {
+        QFETCH(SharedState::Overwrite, overwrite);
+        QFETCH(bool, changedAgain);
+        QTemporaryDir dir;
+        const QString data = dir.filePath("Data.txt");
+        SharedState state(dir.path());
+        QVERIFY(state.WriteEncryptedFile(entries({"Alpha"}), Key).ok());
+        QCOMPARE(state.Base()->Count(), 1);
+        SharedState other(dir.path());
+        QVERIFY(other.WriteEncryptedFile(entries({"Alpha", "Beta"}), Key).ok());
+        const auto merged = DiskFingerprint::Of(data);
+        QVERIFY(merged.ok());
+        if (changedAgain)
+            QVERIFY(other.WriteEncryptedFile(entries({"Gamma"}), Key).ok());
+        const QByteArray before = readBytes(data);
+
+        const Status written = state.WriteEncryptedFile(entries({"Alpha", "Beta", "Delta"}), Key,
+                                                        overwrite, &merged.value());
+        if (changedAgain) {
+            QVERIFY(!written.ok());
+            QCOMPARE(written.error().kind, ErrorKind::ChangedOnDisk);
+            QCOMPARE(readBytes(data), before);
+            QCOMPARE(state.Base()->Count(), 1);
+            return;
+        }
+        QVERIFY(written.ok());
+        QCOMPARE(sitesIn(data), QStringList({"Alpha", "Beta", "Delta"}));
+        QCOMPARE(state.Base()->Count(), 3);
+        // The next write checks against what was just written.
+        QVERIFY(state.WriteEncryptedFile(entries({"Alpha"}), Key).ok());
     }
 
     void anotherWriterHoldsTheFolder()

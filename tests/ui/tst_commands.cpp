@@ -1,4 +1,5 @@
 #include "ui/GuiFixture.h"
+#include "store/StoreFile.h"
 #include "ui/MaskedLabel.h"
 
 #include <QFileInfo>
@@ -26,6 +27,8 @@ private slots:
     void duplicateSiteRefused_data();
     void duplicateSiteRefused();
     void overlongEntryRefused();
+    void editKeepsNotesAndOneTimePassword_data();
+    void editKeepsNotesAndOneTimePassword();
     void everyCharacterTypedIsStored();
     void deleteAnswers_data();
     void deleteAnswers();
@@ -231,6 +234,43 @@ void TestCommands::overlongEntryRefused()
     QVERIFY(f->mainChild("Frame2")->isVisible());
 }
 
+void TestCommands::editKeepsNotesAndOneTimePassword_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::newRow("same site") << "Alpha";
+    QTest::newRow("renamed") << "Alpha 2";
+}
+
+void TestCommands::editKeepsNotesAndOneTimePassword()
+{
+    QFETCH(QString, site);
+    f = std::make_unique<GuiFixture>();
+    PassCol col;
+    col.Add(PassItem{"Alpha", "ann", "pa", "alpha.example", {}, "line one\nline two", "JBSWY3DPEHPK3PXP"});
+    col.Add(PassItem{"Beta", "ben", "pb", "beta.example", {}, "beta notes", {}});
+    QVERIFY(SharedState(f->dir.path()).WriteEncryptedFile(col, Key).ok());
+    f->start();
+    f->unlock(Key);
+
+    f->click("Edit");
+    box("eSite")->setText(site);
+    box("eUserName")->setText("anna");
+    f->click("Save");
+    QVERIFY(f->platform.questions.isEmpty());
+
+    const auto opened = StoreFile::Open(f->dataFile(), Key);
+    QVERIFY(opened.ok());
+    const PassCol *both[] = {&f->state().PassData, &opened.value().store.entries};
+    for (const PassCol *entries : both) {
+        const auto edited = entries->Item(site);
+        QVERIFY(edited.ok());
+        QCOMPARE(edited.value()->UserName, QString("anna"));
+        QCOMPARE(edited.value()->Notes, QString("line one\nline two"));
+        QCOMPARE(edited.value()->Otp, QString("JBSWY3DPEHPK3PXP"));
+        QCOMPARE(entries->Item("Beta").value()->Notes, QString("beta notes"));
+    }
+}
+
 void TestCommands::everyCharacterTypedIsStored()
 {
     const QString site = QString::fromUtf8("Café|中 ");
@@ -356,10 +396,11 @@ void TestCommands::changedFileNeverOverwrittenUnseen_data()
 {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("reload") << QList<int>{0} << "reloaded";
-    QTest::newRow("replace, confirmed") << QList<int>{1, PlatformServices::IDYES} << "replaced";
-    QTest::newRow("replace, declined") << QList<int>{1, PlatformServices::IDNO} << "untouched";
-    QTest::newRow("cancel") << QList<int>{2} << "untouched";
+    // Merge (the default) is tested with the window's merges.
+    QTest::newRow("reload") << QList<int>{1} << "reloaded";
+    QTest::newRow("replace, confirmed") << QList<int>{2, PlatformServices::IDYES} << "replaced";
+    QTest::newRow("replace, declined") << QList<int>{2, PlatformServices::IDNO} << "untouched";
+    QTest::newRow("cancel") << QList<int>{3} << "untouched";
     QTest::newRow("box closed") << QList<int>{} << "untouched";
 }
 
@@ -377,6 +418,8 @@ void TestCommands::changedFileNeverOverwrittenUnseen()
 
     QVERIFY(!f->platform.questions.isEmpty());
     QVERIFY(f->platform.questions[0].prompt.contains("changed by another program"));
+    QCOMPARE(f->platform.questions[0].buttons,
+             QStringList({"&Merge", "&Reload", "Re&place...", "Cancel"}));
     QCOMPARE(f->platform.questions[0].defaultIndex, 0);
     if (outcome == "replaced") {
         QCOMPARE(f->platform.questions[1].flags & PlatformServices::MB_DEFBUTTON2,

@@ -335,10 +335,12 @@ void TestEveryday::generate_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("symbols");
     QTest::addColumn<bool>("byKey");
-    QTest::newRow("default 20, by the button") << 0 << false << false;
-    QTest::newRow("16 by Ctrl+G") << 16 << false << true;
-    QTest::newRow("32 with symbols") << 32 << true << false;
-    QTest::newRow("64") << 64 << false << false;
+    QTest::addColumn<bool>("withoutLookalikes");
+    QTest::newRow("default 20, by the button") << 0 << false << false << false;
+    QTest::newRow("16 by Ctrl+G") << 16 << false << true << false;
+    QTest::newRow("32 with symbols") << 32 << true << false << false;
+    QTest::newRow("64") << 64 << false << false << false;
+    QTest::newRow("64 without look-alikes") << 64 << false << false << true;
 }
 
 void TestEveryday::generate()
@@ -346,21 +348,29 @@ void TestEveryday::generate()
     QFETCH(int, length);
     QFETCH(bool, symbols);
     QFETCH(bool, byKey);
+    QFETCH(bool, withoutLookalikes);
     f->click("Add");
     box("eSite")->setText("Generated");
     if (length != 0)
         action(qPrintable(QString("Length%1").arg(length)));
     if (symbols)
         action("WithSymbols");
+    if (withoutLookalikes)
+        action("WithoutLookalikes");
     if (byKey)
         key(box("eSite"), Qt::Key_G);
     else
         f->mainChild<QToolButton>("Generate")->click();
     const QString pwd = box("ePwd")->text();
     QCOMPARE(pwd.size(), length == 0 ? PasswordGenerator::DefaultLength : length);
-    const QString alphabet = PasswordGenerator::Alphabet(symbols);
+    const QString alphabet =
+            PasswordGenerator::Alphabet({.symbols = symbols, .withoutLookalikes = withoutLookalikes});
     for (QChar c : pwd)
         QVERIFY2(alphabet.contains(c), qPrintable(pwd));
+    // A generated password shows its strength beside Generate.
+    auto *strength = f->mainChild<QLabel>("EPwdStrength");
+    QVERIFY(strength->isVisible());
+    QVERIFY2(strength->text() == u"Strong" || strength->text() == u"Good", qPrintable(strength->text()));
     QCOMPARE(box("ePwd")->echoMode(), QLineEdit::Password);
     f->click("Save");
     const auto loaded = DataReader::ReadEncryptedFile(f->dataFile(), Key);

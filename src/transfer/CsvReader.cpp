@@ -1,6 +1,4 @@
-#include "store/CsvReader.h"
-
-#include "store/DataFileText.h"
+#include "transfer/CsvReader.h"
 
 namespace CsvReader {
 
@@ -28,8 +26,9 @@ void skipLineEnd(const QString &text, qsizetype &i, qsizetype &line)
 
 } // namespace
 
-Result<QList<Row>> Parse(const QString &text)
+Result<QList<Row>> Parse(const QString &text, const Dialect &dialect)
 {
+    const QChar sep = dialect.separator;
     QList<Row> rows;
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -51,6 +50,12 @@ Result<QList<Row>> Parse(const QString &text)
                         return problem(opened, QStringLiteral("a quoted field starts here and is "
                                                               "never closed."));
                     const QChar c = text[i];
+                    if (dialect.backslashEscapes && c == u'\\' && i + 1 < n
+                        && (text[i + 1] == u'"' || text[i + 1] == u'\\')) {
+                        field += text[i + 1];
+                        i += 2;
+                        continue;
+                    }
                     if (c == u'"') {
                         if (i + 1 < n && text[i + 1] == u'"') {
                             field += u'"';
@@ -65,12 +70,12 @@ Result<QList<Row>> Parse(const QString &text)
                     field += c;
                     ++i;
                 }
-                if (i < n && text[i] != u',' && !isLineEnd(text[i]))
+                if (i < n && text[i] != sep && !isLineEnd(text[i]))
                     return problem(line, QStringLiteral("text follows a closing quote; a quote "
                                                         "inside a quoted field must be doubled."));
             } else {
                 const qsizetype start = i;
-                while (i < n && text[i] != u',' && !isLineEnd(text[i])) {
+                while (i < n && text[i] != sep && !isLineEnd(text[i])) {
                     if (text[i] == u'"')
                         return problem(line, QStringLiteral("a quote stands inside a field that "
                                                             "does not begin with one; such a "
@@ -80,7 +85,7 @@ Result<QList<Row>> Parse(const QString &text)
                 field = text.mid(start, i - start);
             }
             row.fields.append(field);
-            if (i < n && text[i] == u',') {
+            if (i < n && text[i] == sep) {
                 ++i;
                 continue;
             }
@@ -91,11 +96,6 @@ Result<QList<Row>> Parse(const QString &text)
             skipLineEnd(text, i, line);
     }
     return rows;
-}
-
-Result<QList<Row>> ParseBytes(const QByteArray &bytes)
-{
-    return Parse(DataFileText::Decode(bytes));
 }
 
 } // namespace CsvReader

@@ -1,0 +1,206 @@
+#include "transfer/CsvImport.h"
+#include "transfer/ImportFile.h"
+
+#include <QFile>
+#include <QTest>
+
+// Each product's CSV export, read from a small fixture written from its
+// documented columns: the records, the items left out, the folders skipped.
+class TestCsvLayouts : public QObject {
+    Q_OBJECT
+private slots:
+    void layout_data();
+    void layout();
+    void refused_data();
+    void refused();
+    void separator_data();
+    void separator();
+};
+
+// line, site, user name, password, address, notes, one-time password
+using Rows = QList<QStringList>;
+using Lines = QList<qsizetype>;
+
+namespace {
+
+const QString T = QStringLiteral("JBSWY3DPEHPK3PXP");
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(FIXTURES "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Rows rowsOf(const Transfer::ReadResult &read)
+{
+    Rows rows;
+    for (const Transfer::Record &r : read.records)
+        rows << QStringList{QString::number(r.line), r.site, r.userName, r.password, r.url,
+                            r.notes, r.otp};
+    return rows;
+}
+
+} // namespace
+
+void TestCsvLayouts::layout_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<Lines>("leftOut");
+    QTest::addColumn<int>("folders");
+
+    QTest::newRow("Bitwarden: several addresses, folder, custom fields, a secure note")
+            << "bitwarden.csv" << "Bitwarden"
+            << Rows{{"2", "Twitter", "me@example.com", "pw1", "https://twitter.com",
+                     "URL: https://x.com\nGroup: Social", T},
+                    {"3", "Wifi code", "", "", "", "The code is 1234", ""},
+                    {"4", "GitLab", "dev", "p\"w", "https://gitlab.example",
+                     "two\nlines\nGroup: Work/Dev\nFields: PIN: 77",
+                     "otpauth://totp/GitLab:dev?secret=" + T}}
+            << Lines{} << 0;
+    QTest::newRow("NordPass: folder row skipped, card left out, note kept")
+            << "nordpass.csv" << "NordPass"
+            << Rows{{"2", "Shop", "buyer", "pw", "https://shop.example",
+                     "Group: Personal\nURL: https://m.shop.example", ""},
+                    {"5", "Door", "", "", "", "code 42", ""}}
+            << Lines{4} << 1;
+    QTest::newRow("Proton Pass: email is the user name when username is empty")
+            << "protonpass.csv" << "Proton Pass"
+            << Rows{{"2", "Proton", "me@proton.me", "pw1", "https://account.proton.me",
+                     "Group: Personal", "otpauth://totp/Proton?secret=" + T},
+                    {"3", "Forum", "fan", "pw2", "https://forum.example",
+                     "hello\nEmail: me@proton.me\nGroup: Personal", ""}}
+            << Lines{4, 5} << 0;
+    QTest::newRow("Dashlane credentials.csv: further user names and the OTP secret")
+            << "credentials.csv" << "Dashlane"
+            << Rows{{"2", "Example", "me@example.com", "pw", "https://example.com",
+                     "Group: Shopping\nUsername 2: alt@example.com", T},
+                    {"3", "Example", "bob", "pw2", "https://example.com", "a note", ""}}
+            << Lines{} << 0;
+    QTest::newRow("pass: login, else email; otpauth")
+            << "pass.csv" << "pass"
+            << Rows{{"2", "Bank", "jdoe", "pw", "https://bank.example",
+                     "pin 1234\nEmail: me@example.com\nGroup: Banking",
+                     "otpauth://totp/Bank:jdoe?secret=" + T},
+                    {"3", "Mailbox", "me@example.com", "pw2", "", "", ""}}
+            << Lines{} << 0;
+    QTest::newRow("RoboForm: folder and match address into the notes")
+            << "roboform.csv" << "RoboForm"
+            << Rows{{"2", "Amazon", "buyer", "pw", "https://www.amazon.com/",
+                     "Group: /Shopping\nURL: https://www.amazon.com/ap/signin", ""}}
+            << Lines{} << 0;
+    QTest::newRow("LastPass: five entities decoded once, secure note without address")
+            << "lastpass.csv" << "LastPass"
+            << Rows{{"2", "Shop", "me", "p&w<1", "https://shop.example", "Group: Shopping", ""},
+                    {"3", "Server notes", "", "", "",
+                     "NoteType:Server\nHostname:db & co\nGroup: Secure Notes", ""},
+                    {"5", "A", "u", "&lt;", "https://a.example", "", ""}}
+            << Lines{} << 0;
+    QTest::newRow("KeePassXC: TOTP column, no second Group line")
+            << "keepassxc.csv" << "KeePassXC"
+            << Rows{{"2", "Forum", "fan", "pw", "https://forum.example", "hi\nGroup: Root/Web",
+                     "otpauth://totp/Forum:fan?secret=" + T},
+                    {"3", "Blog", "b", "pw", "", "Group: Root/Web", ""}}
+            << Lines{} << 0;
+    QTest::newRow("KeePass 2: quotes and backslashes escaped with a backslash")
+            << "keepass2.csv" << "KeePass 2"
+            << Rows{{"2", "Quote \"test\"", "user\\name", "p\"w", "https://k.example", "c:\\dir",
+                     ""}}
+            << Lines{} << 0;
+    QTest::newRow("Enpass: label and value pairs, then the note")
+            << "enpass.csv" << "Enpass"
+            << Rows{{"2", "website.com", "guy", "3\\9q,Fb", "https://guy.example",
+                     "note text\nEmail: guy@example.com", ""},
+                    {"3", "just a secure note", "", "", "", "super secret content", ""}}
+            << Lines{} << 0;
+    QTest::newRow("Chrome: two accounts on one site both read")
+            << "chrome.csv" << "browser"
+            << Rows{{"2", "Google", "a@example.com", "pw1", "https://accounts.google.com", "", ""},
+                    {"3", "Google", "b@example.com", "pw2", "https://accounts.google.com", "work",
+                     ""}}
+            << Lines{} << 0;
+    QTest::newRow("Firefox: no name column")
+            << "firefox.csv" << "browser"
+            << Rows{{"2", "", "me", "pw1", "https://login.shop.example/path", "", ""}} << Lines{}
+            << 0;
+}
+
+void TestCsvLayouts::layout()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, product);
+    QFETCH(Rows, rows);
+    QFETCH(Lines, leftOut);
+    QFETCH(int, folders);
+    const QByteArray bytes = fixture(file);
+    QVERIFY(!bytes.isEmpty());
+    const auto read = ImportFile::Read(bytes);
+    QVERIFY2(read, qPrintable(read ? QString() : read.error().reason));
+    QCOMPARE(read.value().product, product);
+    QCOMPARE(rowsOf(read.value()), rows);
+    Lines left;
+    for (const Transfer::LeftOut &item : read.value().leftOut)
+        left << item.line;
+    QCOMPARE(left, leftOut);
+    QCOMPARE(read.value().foldersSkipped, folders);
+}
+
+void TestCsvLayouts::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("Dashlane's old headerless file names credentials.csv")
+            << QByteArray("\"Example\",\"example.com\",\"me\",\"pw\",\"\"\n")
+            << "line 1: the header is not one a known export writes";
+    QTest::newRow("empty") << QByteArray() << "line 1: the file is empty";
+    QTest::newRow("unclosed quote")
+            << QByteArray("name,url,username,password\nA,u,n,\"open\n")
+            << "line 2: a quoted field starts here and is never closed";
+}
+
+void TestCsvLayouts::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const auto read = ImportFile::Read(bytes);
+    QVERIFY(!read);
+    QVERIFY2(read.error().reason.startsWith(reason), qPrintable(read.error().reason));
+    if (reason.contains(u"header"))
+        QVERIFY(read.error().reason.contains(u"credentials.csv"));
+}
+
+void TestCsvLayouts::separator_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<Lines>("leftOut");
+
+    QTest::newRow("sep=; first line")
+            << "sep=;\r\nname;url;username;password\r\nA;a.example;me;p,w\r\n"
+            << Rows{{"3", "A", "me", "p,w", "a.example", "", ""}} << Lines{};
+    QTest::newRow("a header that splits by ; only")
+            << "\"name\";\"url\";\"username\";\"password\"\nA;a.example;me;pw\n"
+            << Rows{{"2", "A", "me", "pw", "a.example", "", ""}} << Lines{};
+    QTest::newRow("a row of the wrong width does not block the others")
+            << "name,url,username,password\nA,u,n\nB,u,n,p\n"
+            << Rows{{"3", "B", "n", "p", "u", "", ""}} << Lines{2};
+}
+
+void TestCsvLayouts::separator()
+{
+    QFETCH(QString, text);
+    QFETCH(Rows, rows);
+    QFETCH(Lines, leftOut);
+    const auto read = CsvImport::Read(text);
+    QVERIFY2(read, qPrintable(read ? QString() : read.error().reason));
+    QCOMPARE(rowsOf(read.value()), rows);
+    Lines left;
+    for (const Transfer::LeftOut &item : read.value().leftOut)
+        left << item.line;
+    QCOMPARE(left, leftOut);
+}
+
+QTEST_APPLESS_MAIN(TestCsvLayouts)
+#include "tst_csvlayouts.moc"

@@ -1,0 +1,90 @@
+// Where the controls sit as the window's size and the notice line change, and
+// the order Tab visits them in.
+#include "ui/Main.h"
+
+#include "ui/MainGeometry.h"
+#include "ui/PlainText.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+
+using namespace MainGeometry;
+
+// The designed order stays step for step; the added controls come after the
+// designed ones: the detail panel's after Create (where the hidden edit panel
+// begins), the edit panel's after CancelSave, then Find and the notice's Merge,
+// before the list.
+void Main::setTabOrder()
+{
+    QList<QWidget *> order = {m_passList, m_edit,         m_add,     m_delete,  m_close,
+                              m_create,   m_copyUserName, m_copyPwd, m_showPwd, m_copyUrl,
+                              m_eSite,    m_eUserName,    m_ePwd,    m_eURL,    m_save,
+                              m_cancelSave};
+    if (m_showEPwdButton)
+        order << m_showEPwdButton;
+    order << m_generate << m_find << m_mergeCopies;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void Main::SetNotice(const QString &text)
+{
+    const bool had = !m_notice->isHidden();
+    m_notice->setText(text);
+    m_notice->setToolTip(text.isEmpty() ? QString() : PlainText::Tip(text));
+    m_notice->setVisible(!text.isEmpty());
+    const int change = (text.isEmpty() ? 0 : NoticeRowHeight) - (had ? NoticeRowHeight : 0);
+    if (change == 0) {
+        layoutForSize();
+        return;
+    }
+    // The window grows or shrinks by the notice's row; the controls above stay.
+    const int minHeight = DesignSize.height() + StripRowHeight
+            + (text.isEmpty() ? 0 : NoticeRowHeight);
+    if (change < 0)
+        setMinimumHeight(minHeight);
+    resize(width(), height() + change);
+    setMinimumHeight(minHeight);
+    layoutForSize();
+}
+
+void Main::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutForSize();
+}
+
+// The designed places at the designed size; a larger window gives the list
+// the room, while the frames keep their distance to the right edge and the
+// buttons and the strip theirs to the bottom.
+void Main::layoutForSize()
+{
+    if (!m_strip)
+        return;
+    const int stripHeight = StripRowHeight + (m_notice->isHidden() ? 0 : NoticeRowHeight);
+    const int dx = qMax(0, width() - DesignSize.width());
+    const int dy = qMax(0, height() - DesignSize.height() - stripHeight);
+    m_passList->setGeometry(Twips::Rect(120, 120, 1815, 3135).adjusted(0, 0, dx, dy));
+    m_frame1->move(Twips::Rect(2040, 120, 3495, 3135).topLeft() + QPoint(dx, 0));
+    m_frame2->move(m_frame1->pos());
+    m_create->move(Twips::Rect(120, 3360, 2415, 375).topLeft() + QPoint(0, dy));
+    m_add->move(Twips::Rect(2640, 3360, 1335, 375).topLeft() + QPoint(dx, dy));
+    m_close->move(Twips::Rect(4080, 3360, 1335, 375).topLeft() + QPoint(dx, dy));
+
+    const QRect list = m_passList->geometry();
+    const int frameLeft = m_frame1->x();
+    m_strip->setGeometry(0, DesignSize.height() + dy, width(), stripHeight);
+    const int labelWidth = m_findLabel->sizeHint().width();
+    const int findLeft = list.left() + labelWidth + 3;
+    m_findLabel->setGeometry(list.left(), 5, labelWidth, 17);
+    m_find->setGeometry(findLeft, 2, list.right() + 1 - findLeft, 21);
+    m_status->setGeometry(frameLeft, 5, width() - frameLeft - 8, 17);
+    const int mergeWidth = m_mergeCopies->isHidden() ? 0 : m_mergeCopies->sizeHint().width() + 4;
+    m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left() - mergeWidth, 17);
+    m_mergeCopies->setGeometry(width() - list.left() - mergeWidth + 4, StripRowHeight - 3,
+                               mergeWidth - 4, NoticeRowHeight);
+}

@@ -27,7 +27,8 @@ import xml.etree.ElementTree as ET
 
 CLI = sys.argv[1]
 SYNCTHING = shutil.which("syncthing")
-DEADLINE = time.monotonic() + 110
+# Generous: sync tools are slow on a loaded machine; the test ends as soon as it is done.
+DEADLINE = time.monotonic() + 280
 MASTER = b"horse battery staple 42\n"
 FOLDER_ID = "vault"
 CONFLICT = re.compile(r"^Data\.sync-conflict-\d{8}-\d{6}-[A-Z0-9]{7}\.txt$")

@@ -38,9 +38,7 @@ int Clip(const QStringList &words, Console &console)
                                            .arg(ready.error().reason, fieldName.toLower())});
 
     StoreSession session(args.ProgramDir(), console);
-    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
-        return Fail(console, opened.error());
-    const auto item = Find(session.Entries(), args.Positional(0));
+    const auto item = OpenAndFind(session, args.Positional(0));
     if (!item)
         return Fail(console, item.error());
     const QString value = *Field(*item.value(), fieldName);

@@ -1,6 +1,7 @@
 #include "cli/CommandSupport.h"
 
 #include "cli/Console.h"
+#include "cli/StoreSession.h"
 
 #include <QRegularExpression>
 
@@ -21,6 +22,13 @@ Result<PassCol::ItemPtr> Find(const PassCol &entries, const QString &site)
                                     "sites, 'vaultrine-cli search TEXT' finds one.")
                              .arg(site)};
     return item;
+}
+
+Result<PassCol::ItemPtr> OpenAndFind(StoreSession &session, const QString &site)
+{
+    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
+        return opened.error();
+    return Find(session.Entries(), site);
 }
 
 QString FieldNames()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class Console;
+class StoreSession;
 
 // What several commands share.
 namespace CommandSupport {
@@ -18,6 +19,8 @@ int Fail(Console &console, const Error &error);
 
 // The entry named site (letter case does not count), or an error that says so.
 Result<PassCol::ItemPtr> Find(const PassCol &entries, const QString &site);
+// Opens session's store for reading and finds the entry named site in it.
+Result<PassCol::ItemPtr> OpenAndFind(StoreSession &session, const QString &site);
 
 // The field names --field takes: site, username, password, url, otp, notes.
 QString FieldNames();

@@ -52,9 +52,7 @@ int Show(const QStringList &words, Console &console)
         return UsageError(console, QStringLiteral("show"),
                           QStringLiteral("--field takes %1.").arg(FieldNames()));
     StoreSession session(args.ProgramDir(), console);
-    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
-        return Fail(console, opened.error());
-    const auto item = Find(session.Entries(), args.Positional(0));
+    const auto item = OpenAndFind(session, args.Positional(0));
     if (!item)
         return Fail(console, item.error());
     const PassItem &entry = *item.value();

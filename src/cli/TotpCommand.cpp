@@ -20,9 +20,7 @@ int Totp(const QStringList &words, Console &console)
     if (const auto done = args.Parse(words, 1, console))
         return *done;
     StoreSession session(args.ProgramDir(), console);
-    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
-        return Fail(console, opened.error());
-    const auto item = Find(session.Entries(), args.Positional(0));
+    const auto item = OpenAndFind(session, args.Positional(0));
     if (!item)
         return Fail(console, item.error());
     const PassItem &entry = *item.value();

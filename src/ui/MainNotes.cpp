@@ -95,6 +95,10 @@ void Main::buildDetailStrip()
     m_notes->setReadOnly(true);
     m_notes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_notes->setFocusPolicy(Qt::StrongFocus);
+    // On the window's ground, as the detail panel's values are: to read, not to type in.
+    QPalette viewed = m_notes->palette();
+    viewed.setColor(QPalette::Base, viewed.color(QPalette::Window));
+    m_notes->setPalette(viewed);
 
     caption(s, QStringLiteral("OtpLabel"), QStringLiteral("One-time code:"));
     m_otpCode = new QLabel(s);
@@ -217,7 +221,8 @@ void Main::editEntryExtras(const PassItem *item)
 }
 
 // A valid value shows its current code, to be checked against the site's
-// before saving; an invalid one, why.
+// before saving; an invalid one says so, and its tooltip why (too long to
+// stand in the column).
 void Main::onEditOtpChanged()
 {
     m_editTotp.reset();
@@ -229,13 +234,9 @@ void Main::onEditOtpChanged()
     } else if (auto parsed = Totp::Parse(otp)) {
         m_editTotp = std::move(parsed).value();
     } else {
-        const QString reason = parsed.error().reason;
-        const int lines = qMax(1, m_eOtpCode->height() / m_eOtpCode->fontMetrics().lineSpacing());
-        const QString shown = PlainText::ElidedLines(reason, m_eOtpCode->font(), ColumnWidth, lines);
-        m_eOtpCode->setText(shown);
+        m_eOtpCode->setText(QStringLiteral("Not a valid one-time password"));
         // The reasons name a position or a parameter, never the secret.
-        if (QString(shown).remove(u'\n') != reason)
-            m_eOtpCode->setToolTip(PlainText::Tip(reason));
+        m_eOtpCode->setToolTip(PlainText::Tip(parsed.error().reason));
     }
     refreshCodes();
 }

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -377,8 +378,11 @@ void TestWindowNotes::invalidOtpRefused()
     f->click("Edit");
     notes("eNotes")->setPlainText("typed notes");
     box("eOtp")->setText(otp);
-    QCOMPARE(f->mainChild<QLabel>("EOtpCode")->text().remove(u'\n').remove(u'…').left(12),
-             reason.left(12));
+    auto *code = f->mainChild<QLabel>("EOtpCode");
+    QCOMPARE(code->text(), QString("Not a valid one-time password"));
+    QTextDocument tip;
+    tip.setHtml(code->toolTip());
+    QCOMPARE(tip.toPlainText(), reason);
     f->click("Save");
     QCOMPARE(f->platform.questions.size(), 1);
     const QString prompt = f->platform.questions[0].prompt;

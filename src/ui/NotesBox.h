@@ -7,7 +7,8 @@
 // focus on rather than typing a tab. Notes() gives back exactly the text that
 // SetNotes was given until the user changes it (the box would turn a CR LF
 // into one line break and a no-break space into a space); after a change,
-// the text as typed, each line break a LF.
+// the text as typed, each line break a LF. Read-only, it still selects and
+// copies with the usual keys, before the window's shortcuts.
 class NotesBox : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -16,6 +17,9 @@ public:
     // Leaves no undo step that would bring the earlier text back.
     void SetNotes(const QString &notes);
     QString Notes() const;
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     QString shownText() const;

@@ -47,6 +47,7 @@ private slots:
     void copiesCodeAsSecret_data();
     void copiesCodeAsSecret();
     void copyKeyWhileEditing();
+    void notesViewCopiesItsSelection();
     void editRoundTrip_data();
     void editRoundTrip();
     void tabLeavesNotes();
@@ -267,6 +268,18 @@ void TestWindowNotes::copyKeyWhileEditing()
     QTest::keyClick(f->mainChild("CancelSave"), Qt::Key_T, Qt::ControlModifier);
     QVERIFY(clipboardText().isEmpty());
     QCOMPARE(status(), QString("This entry has no one-time password."));
+}
+
+// Ctrl+C inside the read-only notes copies what is selected there, not the password.
+void TestWindowNotes::notesViewCopiesItsSelection()
+{
+    QPlainTextEdit *view = notes("Notes");
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), view->toPlainText());
+    QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), view->toPlainText());
 }
 
 void TestWindowNotes::editRoundTrip_data()

@@ -78,10 +78,11 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildStrip();
     buildShortcuts();
     buildRowMenu();
+    buildNotesStrips();
     watchSession();
     connect(m_clipboard, &ClipboardGuard::statusChanged, m_status, &QLabel::setText);
 
-    const QSize opening(DesignSize.width(), DesignSize.height() + StripRowHeight);
+    const QSize opening(DesignSize.width(), DesignSize.height() + NotesStripHeight + StripRowHeight);
     setMinimumSize(opening);
     resize(opening);
     layoutForSize();
@@ -134,6 +135,7 @@ void Main::DisplayItem(const QString &iKey)
     m_copyUserName->setEnabled(!item.UserName.isEmpty());
     m_copyPwd->setEnabled(!item.PassWord.isEmpty());
     m_copyUrl->setEnabled(!item.URL.isEmpty());
+    showEntryExtras(&item);
 }
 
 void Main::DisplaySelected()
@@ -156,6 +158,7 @@ void Main::clearDetailPanel()
     m_pwd->SetCaption(QString());
     for (QWidget *w : std::initializer_list<QWidget *>{m_edit, m_delete, m_copyUserName, m_copyPwd, m_copyUrl})
         w->setEnabled(false);
+    showEntryExtras(nullptr);
 }
 
 // Selects the row of key in the list as viewed; a row the find hides leaves

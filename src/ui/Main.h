@@ -1,5 +1,6 @@
 #pragma once
 
+#include "crypto/Totp.h"
 #include "entries/PassCol.h"
 #include "startup/SharedState.h"
 
@@ -7,11 +8,16 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class ClickableLabel;
 class ClipboardGuard;
 class MaskedLabel;
+class NotesBox;
+class PanelStrip;
+class SecretLineEdit;
+class QTimer;
 
 class PassFilterModel;
 class StrengthLabel;
@@ -210,4 +216,51 @@ private:
     QStringList m_conflictCopies;
     QMenu *m_rowMenu = nullptr;
     QAction *m_lockAction = nullptr;
+
+    // The strip below the bottom buttons: an entry's notes and one-time
+    // password, viewed with the detail panel and edited with the edit panel
+    // (MainNotes.cpp).
+public:
+    // For tests only: the clock the one-time codes are computed at, in
+    // milliseconds since 1970.
+    void SetClock(std::function<qint64()> msecsSinceEpoch);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildNotesStrips();
+    void buildDetailStrip();
+    void buildEditStrip();
+    void layoutNotesStrips(int dy);
+    // The displayed entry's notes and code; null empties the detail strip.
+    void showEntryExtras(const PassItem *item);
+    // The edit strip's boxes take item's notes and one-time password; null empties them.
+    void editEntryExtras(const PassItem *item);
+    void onEditOtpChanged();
+    // A one-time password that Save cannot keep is told with its reason.
+    bool refuseInvalidOtp();
+    void refreshCodes();
+    void copyCode(const QString &otp);
+    void copyCodeKey();
+    void lockExtras();
+    void unlockExtras();
+
+    std::function<qint64()> m_clock;
+    QTimer *m_codeTimer = nullptr;
+    std::optional<Totp> m_shownTotp;
+    std::optional<Totp> m_editTotp;
+    QString m_lockedNotes;
+    QString m_lockedOtp;
+    PanelStrip *m_detailStrip = nullptr;
+    NotesBox *m_notes = nullptr;
+    QLabel *m_otpCode = nullptr;
+    QLabel *m_otpLeft = nullptr;
+    QToolButton *m_copyOtp = nullptr;
+    PanelStrip *m_editStrip = nullptr;
+    NotesBox *m_eNotes = nullptr;
+    SecretLineEdit *m_eOtp = nullptr;
+    QAction *m_showEOtp = nullptr;
+    QToolButton *m_showEOtpButton = nullptr;
+    QLabel *m_eOtpCode = nullptr;
 };

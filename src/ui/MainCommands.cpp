@@ -7,7 +7,9 @@
 #include "ui/ClickableLabel.h"
 #include "ui/ClipboardGuard.h"
 #include "ui/MaskedLabel.h"
+#include "ui/NotesBox.h"
 #include "ui/PlainText.h"
+#include "ui/SecretLineEdit.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -36,6 +38,7 @@ void Main::onAdd()
     // setText, unlike clear, leaves no undo step that would bring a password back.
     m_ePwd->setText(QString());
     m_eURL->clear();
+    editEntryExtras(nullptr);
     showEditPanel();
 }
 
@@ -52,6 +55,7 @@ void Main::onEdit()
     m_eUserName->setText(item.UserName);
     m_ePwd->setText(item.PassWord);
     m_eURL->setText(item.URL);
+    editEntryExtras(&item);
     showEditPanel();
 }
 
@@ -78,7 +82,8 @@ bool Main::refuseLineBreaks()
     const std::pair<QLineEdit *, QString> boxes[] = {{m_eSite, QStringLiteral("site")},
                                                      {m_eUserName, QStringLiteral("user name")},
                                                      {m_ePwd, QStringLiteral("password")},
-                                                     {m_eURL, QStringLiteral("address")}};
+                                                     {m_eURL, QStringLiteral("address")},
+                                                     {m_eOtp, QStringLiteral("one-time password")}};
     for (const auto &[box, name] : boxes) {
         if (!PlainText::HasLineBreak(box->text()))
             continue;
@@ -199,16 +204,10 @@ void Main::onSave()
     const QString site = m_eSite->text();
     if (site.isEmpty())
         return;
-    if (refuseLineBreaks())
+    if (refuseLineBreaks() || refuseInvalidOtp())
         return;
-    PassItem entry{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text(), {}, {}, {}};
-    // The edit panel shows four fields: an edited entry keeps its notes and
-    // one-time password.
-    if (m_editKey)
-        if (const auto old = m_state.PassData.Item(*m_editKey)) {
-            entry.Notes = old.value()->Notes;
-            entry.Otp = old.value()->Otp;
-        }
+    const PassItem entry{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text(),
+                         {},   m_eNotes->Notes(),   m_eOtp->text()};
     const QString stillThere = QStringLiteral("Everything you typed is still in the edit panel.");
 
     if (const auto stored = StoredLine::Checked(entry, m_state.Format()); !stored) {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -122,7 +123,8 @@ void Main::onRowMenu(const QPoint &pos)
 
 bool Main::focusInTextBox() const
 {
-    return qobject_cast<QLineEdit *>(QApplication::focusWidget()) != nullptr;
+    QWidget *focus = QApplication::focusWidget();
+    return qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus);
 }
 
 void Main::SetClipboardClearDelay(std::chrono::milliseconds delay)
@@ -180,6 +182,7 @@ void Main::maskSecrets()
 {
     m_showPwd->setChecked(false);
     m_showEPwd->setChecked(false);
+    m_showEOtp->setChecked(false);
 }
 
 void Main::onFindChanged(const QString &text)
@@ -256,6 +259,7 @@ void Main::Lock()
     m_lockedEPwd = m_ePwd->text();
     // setText, unlike clear, leaves no undo step that would bring the text back.
     m_ePwd->setText(QString());
+    lockExtras();
     clearDetailPanel();
     m_clipboard->ClearNow();
     hide();
@@ -268,6 +272,7 @@ void Main::Unlock()
     m_locked = false;
     m_ePwd->setText(m_lockedEPwd);
     m_lockedEPwd.clear();
+    unlockExtras();
     if (m_lockedKey && m_state.PassData.Contains(*m_lockedKey))
         DisplayItem(*m_lockedKey);
     else
@@ -281,6 +286,7 @@ void Main::Unlock()
 void Main::hideEvent(QHideEvent *event)
 {
     maskSecrets();
+    m_codeTimer->stop();
     QWidget::hideEvent(event);
 }
 

@@ -189,8 +189,8 @@ void Main::buildStrip()
     m_find->setObjectName(QStringLiteral("Find"));
     m_find->setPlaceholderText(QStringLiteral("Ctrl+F"));
     m_find->setClearButtonEnabled(true);
-    m_find->setToolTip(QStringLiteral("Shows the entries whose site, user name or address holds "
-                                      "this text. Down or Enter: to the list; Escape: all "
+    m_find->setToolTip(QStringLiteral("Shows the entries whose site, user name, address or notes "
+                                      "hold this text. Down or Enter: to the list; Escape: all "
                                       "entries."));
     m_find->installEventFilter(this);
     m_findLabel->setBuddy(m_find);

@@ -3,7 +3,9 @@
 #include "ui/Main.h"
 
 #include "ui/MainGeometry.h"
+#include "ui/NotesBox.h"
 #include "ui/PlainText.h"
+#include "ui/SecretLineEdit.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,8 +18,9 @@ using namespace MainGeometry;
 
 // The designed order stays step for step; the added controls come after the
 // designed ones: the detail panel's after Create (where the hidden edit panel
-// begins), the edit panel's after CancelSave, then Find and the notice's Merge,
-// before the list.
+// begins), the edit panel's after CancelSave, then the strip below the buttons
+// (the detail panel's part, the edit panel's part), Find and the notice's
+// Merge, before the list.
 void Main::setTabOrder()
 {
     QList<QWidget *> order = {m_passList, m_edit,         m_add,     m_delete,  m_close,
@@ -26,7 +29,10 @@ void Main::setTabOrder()
                               m_cancelSave};
     if (m_showEPwdButton)
         order << m_showEPwdButton;
-    order << m_generate << m_find << m_mergeCopies;
+    order << m_generate << m_notes << m_copyOtp << m_eNotes << m_eOtp;
+    if (m_showEOtpButton)
+        order << m_showEOtpButton;
+    order << m_find << m_mergeCopies;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -43,7 +49,7 @@ void Main::SetNotice(const QString &text)
         return;
     }
     // The window grows or shrinks by the notice's row; the controls above stay.
-    const int minHeight = DesignSize.height() + StripRowHeight
+    const int minHeight = DesignSize.height() + NotesStripHeight + StripRowHeight
             + (text.isEmpty() ? 0 : NoticeRowHeight);
     if (change < 0)
         setMinimumHeight(minHeight);
@@ -60,14 +66,14 @@ void Main::resizeEvent(QResizeEvent *event)
 
 // The designed places at the designed size; a larger window gives the list
 // the room, while the frames keep their distance to the right edge and the
-// buttons and the strip theirs to the bottom.
+// buttons and the strips theirs to the bottom.
 void Main::layoutForSize()
 {
     if (!m_strip)
         return;
     const int stripHeight = StripRowHeight + (m_notice->isHidden() ? 0 : NoticeRowHeight);
     const int dx = qMax(0, width() - DesignSize.width());
-    const int dy = qMax(0, height() - DesignSize.height() - stripHeight);
+    const int dy = qMax(0, height() - DesignSize.height() - NotesStripHeight - stripHeight);
     m_passList->setGeometry(Twips::Rect(120, 120, 1815, 3135).adjusted(0, 0, dx, dy));
     m_frame1->move(Twips::Rect(2040, 120, 3495, 3135).topLeft() + QPoint(dx, 0));
     m_frame2->move(m_frame1->pos());
@@ -77,7 +83,8 @@ void Main::layoutForSize()
 
     const QRect list = m_passList->geometry();
     const int frameLeft = m_frame1->x();
-    m_strip->setGeometry(0, DesignSize.height() + dy, width(), stripHeight);
+    layoutNotesStrips(dy);
+    m_strip->setGeometry(0, DesignSize.height() + NotesStripHeight + dy, width(), stripHeight);
     const int labelWidth = m_findLabel->sizeHint().width();
     const int findLeft = list.left() + labelWidth + 3;
     m_findLabel->setGeometry(list.left(), 5, labelWidth, 17);

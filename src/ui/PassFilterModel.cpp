@@ -21,7 +21,7 @@ bool PassFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
         return true;
     const QModelIndex index = sourceModel()->index(sourceRow, 0, sourceParent);
     for (int role : {int(Qt::DisplayRole), int(PassListModel::UserNameRole),
-                     int(PassListModel::UrlRole)})
+                     int(PassListModel::UrlRole), int(PassListModel::NotesRole)})
         if (index.data(role).toString().contains(m_needle, Qt::CaseInsensitive))
             return true;
     return false;

@@ -3,8 +3,8 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 
-// The list as the user views it: filtered by the find field (site, user name
-// or address containing the text, letter case ignored) and sorted by site when
+// The list as the user views it: filtered by the find field (site, user name,
+// address or notes containing the text, letter case ignored) and sorted by site when
 // the header asks; column -1 is the stored order. A view only: the collection
 // and its order are never touched.
 class PassFilterModel : public QSortFilterProxyModel {

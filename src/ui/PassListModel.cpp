@@ -11,7 +11,7 @@ void PassListModel::Refill(const PassCol &entries)
     m_rowByKey.reserve(entries.Count());
     for (const auto &item : entries) {
         m_rowByKey.insert(PassCol::FoldKey(item->Key), int(m_rows.size()));
-        m_rows.push_back({item->Key, item->Site, item->UserName, item->URL});
+        m_rows.push_back({item->Key, item->Site, item->UserName, item->URL, item->Notes});
     }
     endResetModel();
 }
@@ -33,6 +33,7 @@ QVariant PassListModel::data(const QModelIndex &index, int role) const
     case KeyRole: return row.key;
     case UserNameRole: return row.userName;
     case UrlRole: return row.url;
+    case NotesRole: return row.notes;
     default: return {};
     }
 }

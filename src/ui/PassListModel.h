@@ -10,11 +10,12 @@
 
 // The rows of the entry list: one per entry, keyed by the entry's Key and
 // showing its Site, in collection order. A refill is one model reset. The
-// user name and address ride along for the find field; never the password.
+// user name, address and notes ride along for the find field; never the
+// password or the one-time password.
 class PassListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { KeyRole = Qt::UserRole + 1, UserNameRole, UrlRole };
+    enum Role { KeyRole = Qt::UserRole + 1, UserNameRole, UrlRole, NotesRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -35,6 +36,7 @@ private:
         QString text;
         QString userName;
         QString url;
+        QString notes;
     };
     std::vector<Row> m_rows;
     QHash<QString, int> m_rowByKey;

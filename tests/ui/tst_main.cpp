@@ -119,11 +119,14 @@ void TestMain::windowAndButtons()
     Main &m = f->main();
     QCOMPARE(m.windowTitle(), QString("Vaultrine"));
     QVERIFY(!m.windowIcon().isNull());
-    // The designed client area, then the strip the window grows by at the
-    // bottom (find, status, notice); the opening size is the minimum.
+    // The designed client area, then the strips the window grows by at the
+    // bottom (notes and one-time code; find, status, notice); the opening
+    // size is the minimum.
+    QWidget *notes = f->mainChild("DetailStrip");
     QWidget *strip = f->mainChild("Strip");
-    QCOMPARE(strip->geometry(), QRect(0, 3840 / 15, 5580 / 15, strip->height()));
-    QCOMPARE(m.size(), QSize(5580 / 15, 3840 / 15 + strip->height()));
+    QCOMPARE(notes->geometry(), QRect(0, 3840 / 15, 5580 / 15, notes->height()));
+    QCOMPARE(strip->geometry(), QRect(0, 3840 / 15 + notes->height(), 5580 / 15, strip->height()));
+    QCOMPARE(m.size(), QSize(5580 / 15, 3840 / 15 + notes->height() + strip->height()));
     QCOMPARE(m.minimumSize(), m.size());
     QVERIFY(f->mainChild("Frame1")->isVisible());
     QVERIFY(!f->mainChild("Frame2")->isVisible());
@@ -147,7 +150,8 @@ void TestMain::tabOrder()
                                   "Close",    "Create",    "CopyUserName", "CopyPwd",
                                   "ShowPwd",  "CopyURL",   "eSite",   "eUserName",
                                   "ePwd",     "eURL",      "Save",    "CancelSave",
-                                  "ShowEPwdButton", "Generate", "Find", "MergeCopies",
+                                  "ShowEPwdButton", "Generate", "Notes", "CopyOtp",
+                                  "eNotes", "eOtp", "ShowEOtpButton", "Find", "MergeCopies",
                                   "PassList"};
     QWidget *w = f->mainChild(qPrintable(expected.front()));
     for (qsizetype i = 1; i < expected.size(); ++i) {

@@ -1,4 +1,4 @@
-// The password boxes of both windows, masked or shown: selecting in them never
+// The password boxes of both windows and the one-time password box, masked or shown: selecting in them never
 // offers the text to the X11 PRIMARY selection, and the keys a user expects of
 // a shown text still work. Run offscreen and, for PRIMARY, again under Xvfb.
 #include "ui/GuiFixture.h"
@@ -28,12 +28,12 @@ private:
     std::unique_ptr<GuiFixture> f;
 
     // The named box on screen: MPwd and MPwdRepeat in the first-run dialog,
-    // ePwd in the edit panel; shown or masked by its eye.
+    // ePwd and eOtp in the edit panel; shown or masked by its eye.
     QLineEdit *openBox(const QString &name, bool shown)
     {
         f = std::make_unique<GuiFixture>();
         QWidget *window = nullptr;
-        if (name == "ePwd") {
+        if (name.startsWith(u'e')) {
             f->writeStore({"Alpha|ann|pa|alpha.example"}, Key);
             f->start();
             f->unlock(Key);
@@ -48,6 +48,7 @@ private:
             return nullptr;
         auto *box = window->findChild<QLineEdit *>(name);
         const QString eyeName = name == "ePwd"   ? "ShowEPwd"
+                                : name == "eOtp" ? "ShowEOtp"
                                 : name == "MPwd" ? "ShowMPwd"
                                                  : "ShowMPwdRepeat";
         window->findChild<QAction *>(eyeName)->setChecked(shown);
@@ -67,7 +68,7 @@ void TestSecretFields::neverOfferedToPrimary_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QString>("how");
-    for (const char *name : {"MPwd", "MPwdRepeat", "ePwd"})
+    for (const char *name : {"MPwd", "MPwdRepeat", "ePwd", "eOtp"})
         for (bool shown : {false, true})
             for (const char *how : {"Shift+Home", "Ctrl+A", "drag"})
                 QTest::addRow("%s %s, %s", name, shown ? "shown" : "masked", how)
@@ -109,7 +110,7 @@ void TestSecretFields::neverOfferedToPrimary()
 void TestSecretFields::shownBoxKeepsItsKeys_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"MPwd", "MPwdRepeat", "ePwd"})
+    for (const char *name : {"MPwd", "MPwdRepeat", "ePwd", "eOtp"})
         QTest::newRow(name) << QString(name);
 }
 

@@ -87,8 +87,8 @@ bool Main::refuseLineBreaks()
     for (const auto &[box, name] : boxes) {
         if (!PlainText::HasLineBreak(box->text()))
             continue;
-        m_platform.Ask(QStringLiteral("The %1 holds a line break, and only the notes may hold more than one line."
-                                      "\n\nRemove the line break from the %1 (or type or paste "
+        m_platform.Ask(QStringLiteral("The %1 holds a line break, and only the notes may hold "
+                                      "more than one line.\n\nRemove the line break from the %1 (or type or paste "
                                       "it again on one line), then save again. Nothing has been "
                                       "saved.")
                                .arg(name),

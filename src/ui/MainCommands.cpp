@@ -88,9 +88,9 @@ bool Main::refuseLineBreaks()
         if (!PlainText::HasLineBreak(box->text()))
             continue;
         m_platform.Ask(QStringLiteral("The %1 holds a line break, and only the notes may hold "
-                                      "more than one line.\n\nRemove the line break from the %1 (or type or paste "
-                                      "it again on one line), then save again. Nothing has been "
-                                      "saved.")
+                                      "more than one line.\n\nRemove the line break from the %1 "
+                                      "(or type or paste it again on one line), then save again. "
+                                      "Nothing has been saved.")
                                .arg(name),
                        PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
         box->setFocus();

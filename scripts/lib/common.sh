@@ -9,7 +9,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xauth xdotool x11-utils
           xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev
           libsodium-dev libzxcvbn-dev pkg-config xclip desktop-file-utils hyperfine time binutils
-          syncthing python3 keepassxc dbus-daemon strace zsh)
+          syncthing python3 keepassxc dbus-daemon strace zsh libx11-dev)
 
 install_missing() {
     local missing=()

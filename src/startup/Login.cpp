@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -31,7 +32,9 @@ Login::Login(QWidget *parent)
 {
     setObjectName(QStringLiteral("Login"));
     setWindowTitle(QStringLiteral("Password"));
-    setWindowIcon(AppIcon());
+    // Painted at five sizes, each sent to the desktop when the window is
+    // made: set once the dialog is up, so that it shows without waiting.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(AppIcon()); });
     setFont(WindowFont());
 
     m_notice = new QLabel(this);

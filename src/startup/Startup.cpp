@@ -16,24 +16,35 @@
 Startup::Startup(PlatformServices &platform) : Startup(platform, platform.ProgramDirectory()) {}
 
 Startup::Startup(PlatformServices &platform, const QString &dataFolder)
-    : m_platform(platform), m_state(dataFolder),
-      m_main(std::make_unique<Main>(m_state, platform)), m_login(std::make_unique<Login>())
+    : m_platform(platform), m_state(dataFolder), m_login(std::make_unique<Login>())
 {
     connect(m_login.get(), &Login::started, this, &Startup::onStarted);
     connect(m_login.get(), &Login::dismissed, this, &Startup::onDismissed);
+}
+
+Startup::~Startup() = default;
+
+Main &Startup::MainWindow()
+{
+    if (!m_main)
+        buildMainWindow();
+    return *m_main;
+}
+
+void Startup::buildMainWindow()
+{
+    m_main = std::make_unique<Main>(m_state, m_platform);
     // The format in use comes checked, so that changing only the password keeps it.
     connect(m_main.get(), &Main::createRequested, this,
             [this] { m_login->CreateEncryptedFile(m_state.Format() == StoreFormat::Sealed); });
     connect(m_main.get(), &Main::masterPasswordNeeded, this, [this] { m_login->CreateEncryptedFile(); });
     connect(m_main.get(), &Main::lockRequested, this, &Startup::lock);
+    m_main->SetEncryptFileButton();
 }
-
-Startup::~Startup() = default;
 
 void Startup::Run()
 {
     StartupMode::ChooseMode(m_state);
-    m_main->SetEncryptFileButton();
     if (m_state.IsEncrypted)
         runEncrypted();
     else
@@ -50,13 +61,14 @@ void Startup::runPlain()
     m_state.PassData = std::move(loaded.value().entries);
     m_plainLinesSkipped = loaded.value().skipped.size();
     // Said in the window, where it stays: a box clicked away is forgotten.
-    m_main->SetNotice(QFileInfo::exists(m_state.EncryptedDataFile())
-                              ? QStringLiteral("Data.Raw.txt is open: these passwords are not "
-                                               "encrypted, and the encrypted store Data.txt is "
-                                               "not shown.")
-                              : QStringLiteral("Data.Raw.txt is open: these passwords are not "
-                                               "encrypted."));
-    m_main->show();
+    Main &main = MainWindow();
+    main.SetNotice(QFileInfo::exists(m_state.EncryptedDataFile())
+                           ? QStringLiteral("Data.Raw.txt is open: these passwords are not "
+                                            "encrypted, and the encrypted store Data.txt is "
+                                            "not shown.")
+                           : QStringLiteral("Data.Raw.txt is open: these passwords are not "
+                                            "encrypted."));
+    main.show();
     showLoaded(loaded.value(), SkippedFrom::PlainFile);
 }
 
@@ -70,7 +82,6 @@ void Startup::runEncrypted()
         // the password is asked once, as for any store.
         m_sealedFile = std::move(contents.value().sealed);
         m_login->EnterPassword();
-        m_main->hide();
         return;
     }
     const QStringList &lines = contents.value().lines;
@@ -82,12 +93,11 @@ void Startup::runEncrypted()
                                                                       : Login::Store::Empty;
     m_encryptedLines = std::move(contents.value().lines);
     m_login->EnterPassword(store);
-    m_main->hide();
 }
 
 void Startup::onStarted(int startMode, const QString &password)
 {
-    if (startMode == 0 && m_main->IsLocked())
+    if (startMode == 0 && m_main && m_main->IsLocked())
         unlockAfterLock(password);
     else if (startMode == 0)
         unlock(password);
@@ -146,6 +156,8 @@ void Startup::unlockSealed(const QString &password)
 
 void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
 {
+    // Built, if it is not yet, while the dialog is still up.
+    Main &main = MainWindow();
     m_encryptedLines.clear();
     m_sealedFile.reset();
     m_state.AdoptKey(key);
@@ -154,9 +166,9 @@ void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
     m_state.PassData = std::move(loaded.entries);
     m_state.RememberBase(m_state.PassData);
     m_login->Unload();
-    m_main->show();
+    main.show();
     showLoaded(loaded, SkippedFrom::EncryptedFile);
-    m_main->LookForConflictCopies();
+    main.LookForConflictCopies();
 }
 
 void Startup::derive(const QString &password, const KdfParams &params,
@@ -176,6 +188,8 @@ void Startup::derive(const QString &password, const KdfParams &params,
         if (std::exchange(m_lockWhenDerived, false))
             lock();
     });
+    // The key takes longer than the main window: it is built meanwhile.
+    MainWindow();
 }
 
 // Lock: the main window hides every secret and itself; the dialog asks for the

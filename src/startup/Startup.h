@@ -31,10 +31,13 @@ public:
     void Run();
 
     SharedState &State() { return m_state; }
-    Main &MainWindow() { return *m_main; }
+    // Built at its first use: a start that asks for the password first shows
+    // the dialog without waiting for the main window.
+    Main &MainWindow();
     Login &Dialog() { return *m_login; }
 
 private:
+    void buildMainWindow();
     void runPlain();
     void runEncrypted();
     void unlock(const QString &password);

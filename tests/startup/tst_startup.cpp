@@ -128,6 +128,7 @@ void TestStartup::dialogOpensEmptyMaskedWithFocus()
     QVERIFY(QTest::qWaitForWindowActive(&f.login()));
     QTRY_VERIFY(mpwd->hasFocus());
     QCOMPARE(f.login().windowTitle(), QString("Password"));
+    QTRY_VERIFY(!f.login().windowIcon().isNull());
     QCOMPARE(f.loginChild<QLabel>("Label1")->text(), QString("Master Password:"));
     auto *show = f.login().findChild<QAction *>("ShowMPwd");
     show->trigger();

@@ -210,4 +210,14 @@ private:
     QStringList m_conflictCopies;
     QMenu *m_rowMenu = nullptr;
     QAction *m_lockAction = nullptr;
+
+    // The edit panel's values (MainEditedEntry.cpp).
+    // The entry the edit panel holds, as Save would store it.
+    PassItem editedItem() const;
+    // Whether the edit panel is open and holds other values than it opened with.
+    bool editChanged() const;
+    // Before an open, changed edit is left: asks whether to save it. True
+    // when the caller may go on: nothing to ask, Discard, or Save written.
+    bool settleUnsavedEdit();
+    PassItem m_editStart;
 };

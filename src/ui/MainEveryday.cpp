@@ -286,7 +286,12 @@ void Main::hideEvent(QHideEvent *event)
 
 void Main::closeEvent(QCloseEvent *event)
 {
-    // The close box ends the program like Close: the clipboard goes first.
+    // The close box ends the program like Close: an unsaved edit is asked
+    // about, then the clipboard goes.
+    if (!settleUnsavedEdit()) {
+        event->ignore();
+        return;
+    }
     m_clipboard->ClearNow();
     QWidget::closeEvent(event);
 }

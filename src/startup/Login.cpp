@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -73,6 +74,12 @@ Login::Login(QWidget *parent)
     connect(m_repeat, &QLineEdit::textChanged, this, &Login::updateStart);
     connect(m_strong, &QCheckBox::toggled, this, &Login::updateStart);
     connect(m_start, &QPushButton::clicked, this, &Login::onStart);
+    // Escape closes the dialog as its close box does, in encrypt mode only:
+    // asking for the password (at start or locked), closing ends the program.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (m_startMode == 1)
+            close();
+    });
     layoutForMode();
 }
 

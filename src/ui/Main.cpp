@@ -79,6 +79,8 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildShortcuts();
     buildRowMenu();
     watchSession();
+    buildEditedCopies();
+    buildKeyboard();
     connect(m_clipboard, &ClipboardGuard::statusChanged, m_status, &QLabel::setText);
 
     const QSize opening(DesignSize.width(), DesignSize.height() + StripRowHeight);

@@ -211,7 +211,8 @@ private:
     QMenu *m_rowMenu = nullptr;
     QAction *m_lockAction = nullptr;
 
-    // The edit panel's values (MainEditedEntry.cpp).
+    // The edit panel's values and the keys (MainEditedEntry.cpp,
+    // MainEditedCopies.cpp, MainKeyboard.cpp).
     // The entry the edit panel holds, as Save would store it.
     PassItem editedItem() const;
     // Whether the edit panel is open and holds other values than it opened with.
@@ -219,5 +220,16 @@ private:
     // Before an open, changed edit is left: asks whether to save it. True
     // when the caller may go on: nothing to ask, Discard, or Save written.
     bool settleUnsavedEdit();
+    void buildEditedCopies();
+    void copyFrom(const PassItem &item, Field field);
+    // Ctrl+C, Ctrl+B, Ctrl+U outside a text box: the edit panel's values
+    // while it is open, else the displayed entry's.
+    void copyByKey(Field field);
+    void copyFindMatch();
+    void buildKeyboard();
+    void buildSortOrders();
+    void openRowMenuAtCurrentRow();
     PassItem m_editStart;
+    QToolButton *m_copyEPwd = nullptr;
+    QActionGroup *m_sortOrders = nullptr;
 };

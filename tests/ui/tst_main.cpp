@@ -147,7 +147,7 @@ void TestMain::tabOrder()
                                   "Close",    "Create",    "CopyUserName", "CopyPwd",
                                   "ShowPwd",  "CopyURL",   "eSite",   "eUserName",
                                   "ePwd",     "eURL",      "Save",    "CancelSave",
-                                  "ShowEPwdButton", "Generate", "Find", "MergeCopies",
+                                  "CopyEPwd", "ShowEPwdButton", "Generate", "Find", "MergeCopies",
                                   "PassList"};
     QWidget *w = f->mainChild(qPrintable(expected.front()));
     for (qsizetype i = 1; i < expected.size(); ++i) {

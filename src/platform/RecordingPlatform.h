@@ -36,6 +36,8 @@ public:
     // index); once they run out Ask gets defaultAnswer and Choose its escape.
     QList<int> answers;
     int defaultAnswer = IDOK;
+    // An answer that presses the question's default button, as Enter does.
+    static constexpr int PressDefault = -1;
 
     // Passwords typed in order; once they run out the box is cancelled.
     QStringList passwords;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -76,6 +77,12 @@ Login::Login(QWidget *parent)
     connect(m_repeat, &QLineEdit::textChanged, this, &Login::updateStart);
     connect(m_strong, &QCheckBox::toggled, this, &Login::updateStart);
     connect(m_start, &QPushButton::clicked, this, &Login::onStart);
+    // Escape closes the dialog as its close box does, in encrypt mode only:
+    // asking for the password (at start or locked), closing ends the program.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (m_startMode == 1)
+            close();
+    });
     layoutForMode();
 }
 

@@ -80,6 +80,8 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildRowMenu();
     buildNotesStrips();
     watchSession();
+    buildEditedCopies();
+    buildKeyboard();
     connect(m_clipboard, &ClipboardGuard::statusChanged, m_status, &QLabel::setText);
 
     const QSize opening(DesignSize.width(), DesignSize.height() + NotesStripHeight + StripRowHeight);

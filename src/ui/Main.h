@@ -263,4 +263,25 @@ private:
     QAction *m_showEOtp = nullptr;
     QToolButton *m_showEOtpButton = nullptr;
     QLabel *m_eOtpCode = nullptr;
+    // The edit panel's values and the keys (MainEditedEntry.cpp,
+    // MainEditedCopies.cpp, MainKeyboard.cpp).
+    // The entry the edit panel holds, as Save would store it.
+    PassItem editedItem() const;
+    // Whether the edit panel is open and holds other values than it opened with.
+    bool editChanged() const;
+    // Before an open, changed edit is left: asks whether to save it. True
+    // when the caller may go on: nothing to ask, Discard, or Save written.
+    bool settleUnsavedEdit();
+    void buildEditedCopies();
+    void copyFrom(const PassItem &item, Field field);
+    // Ctrl+C, Ctrl+B, Ctrl+U outside a text box: the edit panel's values
+    // while it is open, else the displayed entry's.
+    void copyByKey(Field field);
+    void copyFindMatch();
+    void buildKeyboard();
+    void buildSortOrders();
+    void openRowMenuAtCurrentRow();
+    PassItem m_editStart;
+    QToolButton *m_copyEPwd = nullptr;
+    QActionGroup *m_sortOrders = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 
 // The commands that change the entries. Each validates, writes the changed
 // collection, and only then adopts it, so a refusal or a failed write leaves
@@ -28,10 +29,13 @@ void Main::showEditPanel()
     m_frame1->hide();
     m_frame2->show();
     m_eSite->setFocus();
+    m_editStart = editedItem();
 }
 
 void Main::onAdd()
 {
+    if (!settleUnsavedEdit())
+        return;
     m_editKey.reset();
     m_eSite->clear();
     m_eUserName->clear();
@@ -206,8 +210,7 @@ void Main::onSave()
         return;
     if (refuseLineBreaks() || refuseInvalidOtp())
         return;
-    const PassItem entry{site, m_eUserName->text(), m_ePwd->text(), m_eURL->text(),
-                         {},   m_eNotes->Notes(),   m_eOtp->text()};
+    const PassItem entry = editedItem();
     const QString stillThere = QStringLiteral("Everything you typed is still in the edit panel.");
 
     if (const auto stored = StoredLine::Checked(entry, m_state.Format()); !stored) {
@@ -239,6 +242,8 @@ void Main::onSave()
     DisplayItem(site);
     m_frame1->show();
     m_frame2->hide();
+    // Not the next control in the Tab order (Find): the keys act on the list again.
+    m_passList->setFocus(Qt::OtherFocusReason);
 }
 
 void Main::onCancel()
@@ -276,6 +281,8 @@ void Main::onDelete()
 
 void Main::onClose()
 {
+    if (!settleUnsavedEdit())
+        return;
     m_clipboard->ClearNow();
     m_platform.EndProgram(0);
 }

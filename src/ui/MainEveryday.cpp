@@ -38,15 +38,15 @@ void Main::buildShortcuts()
     // Inside a text box these keys keep the box's own meaning.
     key(QKeySequence(Qt::CTRL | Qt::Key_C), "CopyPasswordKey", [this] {
         if (!focusInTextBox())
-            copyField(Field::PassWord);
+            copyByKey(Field::PassWord);
     });
     key(QKeySequence(Qt::CTRL | Qt::Key_B), "CopyUserNameKey", [this] {
         if (!focusInTextBox())
-            copyField(Field::UserName);
+            copyByKey(Field::UserName);
     });
     key(QKeySequence(Qt::CTRL | Qt::Key_U), "CopyAddressKey", [this] {
         if (!focusInTextBox())
-            copyField(Field::URL);
+            copyByKey(Field::URL);
     });
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), "OpenAddressKey", [this] {
         if (!focusInTextBox())
@@ -135,9 +135,12 @@ void Main::SetClipboardClearDelay(std::chrono::milliseconds delay)
 void Main::copyField(Field field)
 {
     const PassCol::ItemPtr found = displayedItem();
-    if (!found)
-        return;
-    const PassItem &item = *found;
+    if (found)
+        copyFrom(*found, field);
+}
+
+void Main::copyFrom(const PassItem &item, Field field)
+{
     const QString &value = field == Field::PassWord ? item.PassWord
             : field == Field::UserName             ? item.UserName
                                                    : item.URL;
@@ -292,7 +295,12 @@ void Main::hideEvent(QHideEvent *event)
 
 void Main::closeEvent(QCloseEvent *event)
 {
-    // The close box ends the program like Close: the clipboard goes first.
+    // The close box ends the program like Close: an unsaved edit is asked
+    // about, then the clipboard goes.
+    if (!settleUnsavedEdit()) {
+        event->ignore();
+        return;
+    }
     m_clipboard->ClearNow();
     QWidget::closeEvent(event);
 }

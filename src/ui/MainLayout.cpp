@@ -27,6 +27,7 @@ void Main::setTabOrder()
                               m_create,   m_copyUserName, m_copyPwd, m_showPwd, m_copyUrl,
                               m_eSite,    m_eUserName,    m_ePwd,    m_eURL,    m_save,
                               m_cancelSave};
+    order << m_copyEPwd;
     if (m_showEPwdButton)
         order << m_showEPwdButton;
     order << m_generate << m_notes << m_copyOtp << m_eNotes << m_eOtp;

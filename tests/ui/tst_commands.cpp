@@ -549,6 +549,7 @@ void TestCommands::closeEndsProgramKeepingLastSave()
     const QByteArray saved = readBytes(f->dataFile());
     f->click("Edit");
     fill("Unsaved", "", "", "");
+    f->platform.answers = {1}; // Discard, at the question about the unsaved edit
     f->click("Close");
     QVERIFY(f->platform.ended);
     QCOMPARE(readBytes(f->dataFile()), saved);

@@ -150,7 +150,7 @@ void TestMain::tabOrder()
                                   "Close",    "Create",    "CopyUserName", "CopyPwd",
                                   "ShowPwd",  "CopyURL",   "eSite",   "eUserName",
                                   "ePwd",     "eURL",      "Save",    "CancelSave",
-                                  "ShowEPwdButton", "Generate", "Notes", "CopyOtp",
+                                  "CopyEPwd", "ShowEPwdButton", "Generate", "Notes", "CopyOtp",
                                   "eNotes", "eOtp", "ShowEOtpButton", "Find", "MergeCopies",
                                   "PassList"};
     QWidget *w = f->mainChild(qPrintable(expected.front()));

@@ -116,7 +116,8 @@ void TestSecretFields::shownBoxKeepsItsKeys_data()
 
 // What the text box does with a shown text: Ctrl+C copies the selection to
 // the clipboard and Ctrl+Z undoes the last typing; masked, neither gives the
-// text away.
+// text away. The edit panel's box copies the whole password as a secret,
+// masked too (tst_keyboard).
 void TestSecretFields::shownBoxKeepsItsKeys()
 {
     QFETCH(QString, name);
@@ -133,7 +134,7 @@ void TestSecretFields::shownBoxKeepsItsKeys()
         clipboard->setText(Marker);
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(clipboard->text(), shown ? Secret : Marker);
+        QCOMPARE(clipboard->text(), shown || name == "ePwd" ? Secret : Marker);
         QCOMPARE(box->echoMode(), shown ? QLineEdit::Normal : QLineEdit::Password);
     }
 }

@@ -4,6 +4,7 @@
 #include "ui/GuiFixture.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTreeView>
 
 namespace {
@@ -46,6 +47,10 @@ private:
         f->click("Edit");
         if (change == "edit password")
             box("ePwd")->setText("new-Pw-2");
+        else if (change == "edit notes")
+            f->main().findChild<QPlainTextEdit *>("eNotes")->setPlainText("PIN 1234\nask Ann");
+        else if (change == "edit one-time password")
+            box("eOtp")->setText("JBSWY3DPEHPK3PXP");
         else if (change == "edit changed back") {
             box("eUserName")->setText("someone else");
             box("eUserName")->setText("ann");
@@ -104,7 +109,10 @@ void TestUnsavedEdit::leavingAsks_data()
         const struct {
             const char *change;
             const char *site;
-        } asked[] = {{"edit password", "Alpha"}, {"add site", "Delta"},
+        } asked[] = {{"edit password", "Alpha"},
+                     {"edit notes", "Alpha"},
+                     {"edit one-time password", "Alpha"},
+                     {"add site", "Delta"},
                      {"add password only", "the new entry"}};
         for (const auto &[change, site] : asked)
             for (Answer answer : {Save, Discard, Cancel, Enter}) {

@@ -180,13 +180,17 @@ Status PassEncrypt::AppendEncrypted(QStringView text, const QString &key, QByteA
     char *dst = out.data() + at;
     const QChar *src = text.constData();
     const qint16 *values = m_values.data();
+    const int low = -m_wrapOffset;
+    const int high = int(m_wrapped.size()) - m_wrapOffset;
+    const QChar *chars = m_wrapped.data() + m_wrapOffset;
     // Each character's value is looked up once: as the right neighbour, then
     // as the character itself.
     int value = values[src[0].unicode()];
     qsizetype j = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const int next = i + 1 < n ? values[src[i + 1].unicode()] : u;
-        const char16_t c = wrapped(k[j] + value + next).unicode();
+        const int s = k[j] + value + next;
+        const char16_t c = (s >= low && s < high ? chars[s] : charAt(s)).unicode();
         dst[i] = c < 0x100 ? char(c) : '?';
         value = next;
         if (++j == m)

@@ -41,6 +41,17 @@ void removeInterruptedSaves(const QFileInfo &target)
             dir.remove(name);
 }
 
+// The file's length if every entry were stored as its plain record line:
+// room enough for most stores, and the buffer grows for extended lines.
+qsizetype plainLength(const PassCol &entries)
+{
+    qsizetype length = 0;
+    for (const auto &item : entries)
+        length += item->Site.size() + item->UserName.size() + item->PassWord.size()
+                + item->URL.size() + 5;
+    return length;
+}
+
 Error writeError(const QString &path, const QString &reason)
 {
     return Error{ErrorKind::WriteFailed,
@@ -72,8 +83,7 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
             const auto digest = CheckSum::GetCheckSum(line);
             if (!digest)
                 return digest.error();
-            // Room for every line as long as the first, with some to spare.
-            file.reserve(CheckSum::Length + entries.Count() * (line.size() + 2) * 5 / 4);
+            file.reserve(CheckSum::Length + plainLength(entries));
             file += digest.value().toLatin1();
         }
         file += "\r\n";

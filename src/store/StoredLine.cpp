@@ -14,20 +14,29 @@ namespace StoredLine {
 
 namespace {
 
-bool storesPlainly(const QString &field)
+bool storesPlainly(const PassEncrypt &cipher, const QString &field)
 {
-    const PassEncrypt &cipher = PassEncrypt::Standard();
     for (QChar c : field)
         if (c == RecordLine::Separator || !cipher.Carries(c))
             return false;
     return true;
 }
 
+// Makes room for count more characters at the end of line and returns where
+// they go.
+QChar *extend(QString &line, qsizetype count)
+{
+    const qsizetype at = line.size();
+    line.resize(at + count);
+    return line.data() + at;
+}
+
 void appendApproximation(QString &line, const QString &field)
 {
     const PassEncrypt &cipher = PassEncrypt::Standard();
+    QChar *out = extend(line, field.size());
     for (QChar c : field)
-        line += c == RecordLine::Separator || !cipher.Carries(c) ? QChar(u' ') : c;
+        *out++ = c == RecordLine::Separator || !cipher.Carries(c) ? QChar(u' ') : c;
 }
 
 unsigned codeOf(char byte)
@@ -45,10 +54,11 @@ template <typename Codes>
 void appendHexOf(QString &line, const Codes &codes)
 {
     static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    QChar *out = extend(line, 2 * codes.size());
     for (const auto code : codes) {
         const unsigned b = codeOf(code) & 0xFF;
-        line += QChar(Digits[b >> 4]);
-        line += QChar(Digits[b & 15]);
+        *out++ = QChar(Digits[b >> 4]);
+        *out++ = QChar(Digits[b & 15]);
     }
 }
 
@@ -156,8 +166,9 @@ void appendExtended(QString &line, std::initializer_list<const QString *> fields
 bool needsExtension(const QString &site, const QString &userName, const QString &passWord,
                     const QString &url)
 {
-    return !(storesPlainly(site) && storesPlainly(userName) && storesPlainly(passWord)
-             && storesPlainly(url));
+    const PassEncrypt &cipher = PassEncrypt::Standard();
+    return !(storesPlainly(cipher, site) && storesPlainly(cipher, userName)
+             && storesPlainly(cipher, passWord) && storesPlainly(cipher, url));
 }
 
 qsizetype hexLength(std::initializer_list<const QString *> fields)

@@ -41,16 +41,29 @@ QString cipherText(qsizetype length)
     return text;
 }
 
-// Typical entries; every fifth has characters the cipher cannot carry.
-PassCol generatedStore(int entries)
+// A note of 200 characters, different for each entry.
+QString noteOf(int entry)
+{
+    QString note = QStringLiteral("%1 ").arg(entry);
+    for (int k = 0; note.size() < 200; ++k)
+        note += QStringLiteral("Note text %1 ").arg(k);
+    return note.left(200);
+}
+
+// Typical entries; every fifth has characters the cipher cannot carry. With
+// notes, every tenth carries a note of 200 characters.
+PassCol generatedStore(int entries, bool notes = false)
 {
     PassCol col;
     for (int i = 0; i < entries; ++i) {
         const bool special = i % 5 == 0;
-        col.Add(QStringLiteral("Site number %1").arg(i),
+        const auto added = col.Add(
+                QStringLiteral("Site number %1").arg(i),
                 special ? QStringLiteral("user%1@example.org").arg(i) : QStringLiteral("user%1").arg(i),
                 special ? QStringLiteral("p-%1_Ab3!é").arg(i) : QStringLiteral("Pw%1xY7z").arg(i),
                 QStringLiteral("https://site%1.example.com/login").arg(i));
+        if (notes && i % 10 == 0)
+            added.value()->Notes = noteOf(i);
     }
     return col;
 }
@@ -67,15 +80,16 @@ PassCol otherMachineStore(int entries)
     return col;
 }
 
-// A program folder holding a generated store of `entries`, made once per size.
-QString storeFolder(int entries)
+// A program folder holding a generated store of `entries`, with or without
+// notes, made once per kind.
+QString storeFolder(int entries, bool notes = false)
 {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
-    auto &dir = folders[entries];
+    static std::map<std::pair<int, bool>, std::unique_ptr<QTemporaryDir>> folders;
+    auto &dir = folders[{entries, notes}];
     if (!dir) {
         dir = std::make_unique<QTemporaryDir>();
         SharedState state(dir->path());
-        if (!state.WriteEncryptedFile(generatedStore(entries), Key).ok())
+        if (!state.WriteEncryptedFile(generatedStore(entries, notes), Key).ok())
             std::abort();
     }
     return dir->path();
@@ -152,9 +166,10 @@ void BM_Floor_QtMd5(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+// range(0) entries; range(1) 1 when every tenth carries a note.
 void BM_LoadStore(benchmark::State &state)
 {
-    const QString file = storeFolder(int(state.range(0))) + "/Data.txt";
+    const QString file = storeFolder(int(state.range(0)), state.range(1)) + "/Data.txt";
     for (auto _ : state) {
         auto loaded = DataReader::ReadEncryptedFile(file, Key);
         if (!loaded.ok() || loaded.value().entries.Count() != state.range(0))
@@ -165,7 +180,7 @@ void BM_LoadStore(benchmark::State &state)
 
 void BM_Floor_ReadRaw(benchmark::State &state)
 {
-    const QString file = storeFolder(int(state.range(0))) + "/Data.txt";
+    const QString file = storeFolder(int(state.range(0)), state.range(1)) + "/Data.txt";
     for (auto _ : state)
         benchmark::DoNotOptimize(fileBytes(file));
     state.SetBytesProcessed(state.iterations() * QFile(file).size());
@@ -173,7 +188,7 @@ void BM_Floor_ReadRaw(benchmark::State &state)
 
 void BM_SaveStore(benchmark::State &state)
 {
-    const PassCol col = generatedStore(int(state.range(0)));
+    const PassCol col = generatedStore(int(state.range(0)), state.range(1));
     QTemporaryDir dir;
     SharedState shared(dir.path());
     for (auto _ : state)
@@ -184,7 +199,7 @@ void BM_SaveStore(benchmark::State &state)
 
 void BM_Floor_WriteRaw(benchmark::State &state)
 {
-    const QByteArray bytes = fileBytes(storeFolder(int(state.range(0))) + "/Data.txt");
+    const QByteArray bytes = fileBytes(storeFolder(int(state.range(0)), state.range(1)) + "/Data.txt");
     QTemporaryDir dir;
     for (auto _ : state) {
         QSaveFile file(dir.filePath("Data.txt")); // flushed to disk by commit, like the store
@@ -328,10 +343,19 @@ BENCHMARK(BM_DecryptText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_CopyText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MD5String)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_QtMd5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_ReadRaw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveStore)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor_WriteRaw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 1,000 to 100,000 entries, and 100,000 of which a tenth carry a note.
+void storeSizes(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"entries", "notes"});
+    for (const int entries : {1000, 10000, 100000})
+        b->Args({entries, 0});
+    b->Args({100000, 1});
+}
+
+BENCHMARK(BM_LoadStore)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_ReadRaw)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStore)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_WriteRaw)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSealed)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_DeriveKey)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveSealed)->Arg(100000)->Unit(benchmark::kMillisecond);

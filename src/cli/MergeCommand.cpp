@@ -160,8 +160,8 @@ int Merge(const QStringList &words, Console &console)
                             .arg(name));
         return 0;
     }
-    const auto now = DiskFingerprint::Of(path);
-    if (!now || now.value() != contents.value().fingerprint) {
+    const auto changed = contents.value().fingerprint.ChangedAt(path);
+    if (!changed || changed.value()) {
         console.Err(QStringLiteral("%1 is kept: it changed while the merge ran; merge it again.")
                             .arg(name));
         return 4;

@@ -164,6 +164,41 @@ Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key
     return out;
 }
 
+Status PassEncrypt::AppendEncrypted(QStringView text, const QString &key, QByteArray &out) const
+{
+    if (text.isEmpty())
+        return {};
+    if (const Status usable = checkUsable(key); !usable)
+        return usable;
+
+    const int u = UpperBound();
+    const KeyValues k = keyValues(key);
+    const qsizetype n = text.size();
+    const qsizetype m = k.size();
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char *dst = out.data() + at;
+    const QChar *src = text.constData();
+    const qint16 *values = m_values.data();
+    const int low = -m_wrapOffset;
+    const int high = int(m_wrapped.size()) - m_wrapOffset;
+    const QChar *chars = m_wrapped.data() + m_wrapOffset;
+    // Each character's value is looked up once: as the right neighbour, then
+    // as the character itself.
+    int value = values[src[0].unicode()];
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int next = i + 1 < n ? values[src[i + 1].unicode()] : u;
+        const int s = k[j] + value + next;
+        const char16_t c = (s >= low && s < high ? chars[s] : charAt(s)).unicode();
+        dst[i] = c < 0x100 ? char(c) : '?';
+        value = next;
+        if (++j == m)
+            j = 0;
+    }
+    return {};
+}
+
 Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key) const
 {
     QString out = text;

@@ -37,6 +37,9 @@ public:
     QString WrapIndex(int s) const;
 
     Result<QString> EncryptText(const QString &text, const QString &key) const;
+    // Appends EncryptText(text, key) to out, one byte per character (Latin-1,
+    // "?" for a table character outside it): a file is built in one buffer.
+    Status AppendEncrypted(QStringView text, const QString &key, QByteArray &out) const;
     Result<QString> DecryptText(const QString &text, const QString &key) const;
     // DecryptText into text itself: no second copy of a text it alone holds.
     Status DecryptInPlace(QString &text, const QString &key) const;

@@ -1,5 +1,7 @@
 #include "entries/PassCol.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 QString PassCol::FoldKey(const QString &key)
@@ -24,10 +26,51 @@ QString PassCol::FoldKey(const QString &key)
     return folded;
 }
 
+namespace {
+
+bool isAscii(const QString &key)
+{
+    for (QChar c : key)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char16_t lowerAscii(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+}
+
+} // namespace
+
+bool operator==(const PassCol::FoldedKey &a, const PassCol::FoldedKey &b)
+{
+    if (!isAscii(a.key) || !isAscii(b.key))
+        return PassCol::FoldKey(a.key) == PassCol::FoldKey(b.key);
+    if (a.key.size() != b.key.size())
+        return false;
+    for (qsizetype i = 0; i < a.key.size(); ++i)
+        if (lowerAscii(a.key[i]) != lowerAscii(b.key[i]))
+            return false;
+    return true;
+}
+
+size_t qHash(const PassCol::FoldedKey &k, size_t seed)
+{
+    if (!isAscii(k.key))
+        return qHash(PassCol::FoldKey(k.key), seed);
+    // The same hash as the folded text's, lowered on the stack.
+    QVarLengthArray<char16_t, 256> folded(k.key.size());
+    for (qsizetype i = 0; i < k.key.size(); ++i)
+        folded[i] = lowerAscii(k.key[i]);
+    return qHash(QStringView(folded.constData(), folded.size()), seed);
+}
+
 void PassCol::Reserve(qsizetype count)
 {
     m_items.reserve(size_t(count));
-    m_foldedKeys.reserve(size_t(count));
+    m_keys.reserve(size_t(count));
     m_byKey.reserve(count);
 }
 
@@ -36,7 +79,7 @@ Result<PassCol::ItemPtr> PassCol::Add(const QString &Site, const QString &UserNa
                                       const QString &sKey)
 {
     const QString key = sKey.isEmpty() ? Site : sKey;
-    const QString folded = FoldKey(key);
+    const FoldedKey folded{key};
     if (m_byKey.contains(folded))
         return Error{ErrorKind::DuplicateKey,
                      QStringLiteral("An entry named \"%1\" already exists.").arg(key)};
@@ -48,7 +91,7 @@ Result<PassCol::ItemPtr> PassCol::Add(const QString &Site, const QString &UserNa
     item->URL = URL;
     item->Key = key;
     m_items.push_back(item);
-    m_foldedKeys.push_back(folded);
+    m_keys.push_back(key);
     m_byKey.insert(folded, item);
     return item;
 }
@@ -75,7 +118,7 @@ Result<PassCol::ItemPtr> PassCol::Item(qsizetype position) const
 
 Result<PassCol::ItemPtr> PassCol::Item(const QString &key) const
 {
-    const auto found = m_byKey.constFind(FoldKey(key));
+    const auto found = m_byKey.constFind(FoldedKey{key});
     if (found == m_byKey.cend())
         return Error{ErrorKind::NotFound, QStringLiteral("No entry is named \"%1\".").arg(key)};
     return found.value();
@@ -83,7 +126,7 @@ Result<PassCol::ItemPtr> PassCol::Item(const QString &key) const
 
 bool PassCol::Contains(const QString &key) const
 {
-    return m_byKey.contains(FoldKey(key));
+    return m_byKey.contains(FoldedKey{key});
 }
 
 qsizetype PassCol::positionOf(const ItemPtr &item) const
@@ -97,9 +140,9 @@ Status PassCol::Remove(qsizetype position)
     if (!item)
         return item.error();
     const auto index = position - 1;
-    m_byKey.remove(m_foldedKeys[size_t(index)]);
+    m_byKey.remove(FoldedKey{m_keys[size_t(index)]});
     m_items.erase(m_items.begin() + index);
-    m_foldedKeys.erase(m_foldedKeys.begin() + index);
+    m_keys.erase(m_keys.begin() + index);
     return {};
 }
 

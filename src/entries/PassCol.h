@@ -37,12 +37,21 @@ public:
     // The form under which two keys count as the same: Unicode case folding.
     static QString FoldKey(const QString &key);
 
+    // A key that hashes and compares as its FoldKey, without building the
+    // folded text where the key is ASCII (most are): a large store's index
+    // then holds no second copy of every site.
+    struct FoldedKey {
+        QString key;
+        friend bool operator==(const FoldedKey &a, const FoldedKey &b);
+        friend size_t qHash(const FoldedKey &k, size_t seed);
+    };
+
 private:
     qsizetype positionOf(const ItemPtr &item) const;
 
     std::vector<ItemPtr> m_items;
-    // The folded key each entry was added under, parallel to m_items: an entry's
-    // Key field may be changed later, its place in the collection may not.
-    std::vector<QString> m_foldedKeys;
-    QHash<QString, ItemPtr> m_byKey;
+    // The key each entry was added under, parallel to m_items: an entry's Key
+    // field may be changed later, its place in the collection may not.
+    std::vector<QString> m_keys;
+    QHash<FoldedKey, ItemPtr> m_byKey;
 };

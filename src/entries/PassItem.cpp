@@ -1,7 +1,17 @@
 #include "entries/PassItem.h"
 
+#include "crypto/SecretBytes.h"
 #include "crypto/Totp.h"
 #include "entries/RecordLine.h"
+
+PassItem::~PassItem()
+{
+    // A text still shared is left to its other holders: wiping it here would
+    // copy it first.
+    for (QString *field : {&Site, &UserName, &PassWord, &URL, &Key, &Notes, &Otp})
+        if (field->isDetached())
+            Wipe(*field);
+}
 
 QString PassItem::RawData() const
 {

@@ -19,6 +19,11 @@ public:
     // exactly as given; empty for none.
     QString Otp;
 
+    // Wipes every field whose text this entry alone holds: a store's text
+    // does not linger in freed memory once a reload, a merge or the end of
+    // the program drops its entries.
+    ~PassItem();
+
     // The four fields joined by "|", built from the current values on each call.
     QString RawData() const;
 

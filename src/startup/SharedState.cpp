@@ -138,10 +138,9 @@ QStringList SharedState::TakeWarnings()
 
 Result<bool> SharedState::ChangedOnDisk()
 {
-    const auto now = DiskFingerprint::Of(EncryptedDataFile());
-    if (!now)
-        return now.error();
-    return m_seen && now.value() != *m_seen;
+    if (!m_seen)
+        return false;
+    return m_seen->ChangedAt(EncryptedDataFile());
 }
 
 std::optional<SharedState::NoEntries> SharedState::FoundWithoutEntries()
@@ -190,14 +189,19 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
             return taken.error();
         lock = std::move(taken.value());
     }
-    const auto now = DiskFingerprint::Of(path);
+    const DiskFingerprint *seen = asRead ? asRead : m_seen ? &*m_seen : nullptr;
+    const auto now = FileStatus::Of(path);
     if (!now)
         return now.error();
-    const bool changed = asRead ? now.value() != *asRead : m_seen && now.value() != *m_seen;
-    if (changed && (asRead || overwrite == Overwrite::OnlyIfUnchanged))
-        return Error{ErrorKind::ChangedOnDisk,
-                     QStringLiteral("Data.txt has been changed by another program since Vaultrine "
-                                    "last read or wrote it.")};
+    if (seen && (asRead || overwrite == Overwrite::OnlyIfUnchanged)) {
+        const auto changed = seen->ChangedAt(path);
+        if (!changed)
+            return changed.error();
+        if (changed.value())
+            return Error{ErrorKind::ChangedOnDisk,
+                         QStringLiteral("Data.txt has been changed by another program since "
+                                        "Vaultrine last read or wrote it.")};
+    }
     if (now.value().exists) {
         if (overwrite == Overwrite::SettingAside) {
             if (const auto aside = EncryptedWriter::SetAside(path); !aside)
@@ -213,7 +217,7 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
         return written.error();
     if (!written.value().warning.isEmpty())
         m_warnings << written.value().warning;
-    m_seen = DiskFingerprint::OfContent(content.value());
+    m_seen = DiskFingerprint::OfContent(content.value(), written.value().status);
     m_base = entries;
     BackupBeforeWrite = false;
     DataFile = EncryptedDataFile();

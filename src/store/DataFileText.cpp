@@ -109,7 +109,7 @@ QStringList PlainLinesOf(const QByteArray &bytes)
     return linesOf(bytes, bytes.contains('\r') ? '\r' : '\n');
 }
 
-Result<QByteArray> ReadBytes(const QString &path)
+Result<QByteArray> ReadBytes(const QString &path, std::optional<FileStatus> *status)
 {
     if (QFileInfo(path).isDir())
         return Error{ErrorKind::Unreadable,
@@ -118,10 +118,20 @@ Result<QByteArray> ReadBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return Error{ErrorKind::Unreadable,
                      QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
+    std::optional<FileStatus> before;
+    if (status)
+        if (const auto taken = FileStatus::OfHandle(file.handle(), path))
+            before = taken.value();
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Error{ErrorKind::Unreadable,
                      QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
+    if (status) {
+        // A file written while it was read has no status that vouches for
+        // the bytes read.
+        const auto after = FileStatus::OfHandle(file.handle(), path);
+        *status = after && before == after.value() ? before : std::nullopt;
+    }
     return bytes;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Result.h"
+#include "platform/FileStatus.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // A data file as lines of text, before any line is interpreted.
 namespace DataFileText {
@@ -29,8 +32,9 @@ QStringList LinesOf(const QByteArray &bytes);
 QStringList PlainLinesOf(const QByteArray &bytes);
 
 // A whole file's bytes. An unreadable file, or a folder, is an error that
-// names the file and the reason.
-Result<QByteArray> ReadBytes(const QString &path);
+// names the file and the reason. status, when given, receives the open file's
+// status, or nothing when the file changed while it was read.
+Result<QByteArray> ReadBytes(const QString &path, std::optional<FileStatus> *status = nullptr);
 
 // Reads, decodes and splits a whole file. An unreadable file is an error that
 // names the file and the system's reason.

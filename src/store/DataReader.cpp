@@ -1,6 +1,7 @@
 #include "store/DataReader.h"
 
 #include "crypto/PassEncrypt.h"
+#include "crypto/SecretBytes.h"
 #include "store/CheckSum.h"
 #include "store/DataFileText.h"
 #include "store/StoredLine.h"
@@ -119,6 +120,7 @@ Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key)
         if (!store.digestChecked && !CheckSum::CheckMD5(line, eSum, store.digestChecked))
             return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
         addEntry(store, i + 1, StoredLine::ToItem(line), line.size(), StoreFormat::Compatible);
+        Wipe(line);
     }
     return store;
 }

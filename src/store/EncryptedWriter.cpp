@@ -1,6 +1,7 @@
 #include "store/EncryptedWriter.h"
 
 #include "crypto/PassEncrypt.h"
+#include "crypto/SecretBytes.h"
 #include "platform/DurableFile.h"
 #include "store/CheckSum.h"
 #include "store/StoredLine.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 namespace EncryptedWriter {
@@ -39,6 +41,17 @@ void removeInterruptedSaves(const QFileInfo &target)
             dir.remove(name);
 }
 
+// The file's length if every entry were stored as its plain record line:
+// room enough for most stores, and the buffer grows for extended lines.
+qsizetype plainLength(const PassCol &entries)
+{
+    qsizetype length = 0;
+    for (const auto &item : entries)
+        length += item->Site.size() + item->UserName.size() + item->PassWord.size()
+                + item->URL.size() + 5;
+    return length;
+}
+
 Error writeError(const QString &path, const QString &reason)
 {
     return Error{ErrorKind::WriteFailed,
@@ -53,29 +66,37 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
         return Error{ErrorKind::EmptyKey,
                      QStringLiteral("No master password is set, so nothing can be enciphered.")};
     const PassEncrypt &cipher = PassEncrypt::Standard();
-    QString firstLine;
-    QString body;
-    bool first = true;
+    // Each entry's stored line is built in one reused buffer and enciphered
+    // straight into the file's bytes; the check digest, of the first line,
+    // heads them.
+    QString line;
+    QByteArray file;
+    const auto wipeLine = qScopeGuard([&] {
+        line.resize(line.capacity());
+        Wipe(line);
+    });
     for (const auto &item : entries) {
-        const auto checked = StoredLine::Checked(*item, StoreFormat::Compatible);
-        if (!checked)
+        line.resize(0);
+        if (!StoredLine::AppendChecked(line, *item, StoreFormat::Compatible))
             return *StoredLine::TooLong(entries, StoreFormat::Compatible);
-        const QString &stored = checked.value();
-        const auto enciphered = cipher.EncryptText(stored, key);
-        if (!enciphered)
-            return enciphered.error();
-        if (first) {
-            firstLine = stored;
-            body.reserve(qsizetype(entries.Count()) * (stored.size() + 2));
-            first = false;
+        if (file.isEmpty()) {
+            const auto digest = CheckSum::GetCheckSum(line);
+            if (!digest)
+                return digest.error();
+            file.reserve(CheckSum::Length + plainLength(entries));
+            file += digest.value().toLatin1();
         }
-        body += QStringLiteral("\r\n");
-        body += enciphered.value();
+        file += "\r\n";
+        if (const Status enciphered = cipher.AppendEncrypted(line, key, file); !enciphered)
+            return enciphered.error();
     }
-    const auto digest = CheckSum::GetCheckSum(firstLine);
-    if (!digest)
-        return digest.error();
-    return (digest.value() + body).toLatin1();
+    if (file.isEmpty()) {
+        const auto digest = CheckSum::GetCheckSum(QString());
+        if (!digest)
+            return digest.error();
+        return digest.value().toLatin1();
+    }
+    return file;
 }
 
 Result<Written> WriteAtomically(const QString &path, const QByteArray &content,
@@ -94,8 +115,13 @@ Result<Written> WriteAtomically(const QString &path, const QByteArray &content,
     if (const Status replaced = DurableFile::Replace(file.fileName(), path); !replaced)
         return replaced.error();
     file.setAutoRemove(false);
-    file.close();
     Written written;
+    // Taken from the open file after the rename, which changes its change
+    // time: another writer's file that took the name since is not mistaken
+    // for this one.
+    if (const auto status = FileStatus::OfHandle(file.handle(), path))
+        written.status = status.value();
+    file.close();
     // The rename is durable only once the folder is; until then a power cut
     // could bring the old file back.
     if (const Status synced = syncFolder(target.absolutePath()); !synced)

@@ -3,9 +3,12 @@
 #include "Result.h"
 #include "entries/PassCol.h"
 #include "platform/DurableFile.h"
+#include "platform/FileStatus.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // Builds and writes the encrypted data file. Nothing reaches the disk until the
 // whole content is built, and the old file is replaced only by a complete new one.
@@ -21,6 +24,8 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key);
 // to sync leaves a warning that a power cut could still undo it.
 struct Written {
     QString warning;
+    // The written file's status once renamed into place, when it could be taken.
+    std::optional<FileStatus> status;
 };
 
 // Writes through a hidden temporary file beside path (".<name>.saving-XXXXXX"),

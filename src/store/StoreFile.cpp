@@ -4,27 +4,26 @@
 #include "store/DataReader.h"
 #include "store/EncryptedWriter.h"
 
-#include <QFileInfo>
-
 namespace StoreFile {
 
 Result<Contents> Read(const QString &path)
 {
     Contents contents;
-    if (!QFileInfo::exists(path))
-        return contents;
-    const auto bytes = DataFileText::ReadBytes(path);
-    if (!bytes)
-        return bytes.error();
     // The bytes as they are on disk, a byte-order mark included, so that the
     // check before the next write finds the file unchanged.
-    contents.fingerprint = DiskFingerprint::OfContent(bytes.value());
-    contents.format = DetectFormat(bytes.value());
+    auto read = DiskFingerprint::Read(path);
+    if (!read)
+        return read.error();
+    contents.fingerprint = std::move(read.value().fingerprint);
+    if (!contents.fingerprint.exists)
+        return contents;
+    const QByteArray bytes = std::move(read.value().bytes);
+    contents.format = DetectFormat(bytes);
     if (contents.format == StoreFormat::Compatible) {
-        contents.lines = DataFileText::LinesOf(bytes.value());
+        contents.lines = DataFileText::LinesOf(bytes);
         return contents;
     }
-    auto parsed = SealedFile::Parse(bytes.value());
+    auto parsed = SealedFile::Parse(bytes);
     if (!parsed)
         return parsed.error();
     contents.sealed = std::move(parsed).value();

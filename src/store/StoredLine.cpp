@@ -14,30 +14,64 @@ namespace StoredLine {
 
 namespace {
 
-bool storesPlainly(const QString &field)
+bool storesPlainly(const PassEncrypt &cipher, const QString &field)
 {
-    return !field.contains(RecordLine::Separator) && PassEncrypt::Standard().Carries(field);
+    for (QChar c : field)
+        if (c == RecordLine::Separator || !cipher.Carries(c))
+            return false;
+    return true;
 }
 
-QString approximate(const QString &field)
+// Makes room for count more characters at the end of line and returns where
+// they go.
+QChar *extend(QString &line, qsizetype count)
+{
+    const qsizetype at = line.size();
+    line.resize(at + count);
+    return line.data() + at;
+}
+
+void appendApproximation(QString &line, const QString &field)
 {
     const PassEncrypt &cipher = PassEncrypt::Standard();
-    QString out = field;
-    for (QChar &c : out)
-        if (c == RecordLine::Separator || !cipher.Carries(c))
-            c = u' ';
-    return out;
+    QChar *out = extend(line, field.size());
+    for (QChar c : field)
+        *out++ = c == RecordLine::Separator || !cipher.Carries(c) ? QChar(u' ') : c;
 }
 
-RecordLine::Fields approximate(const RecordLine::Fields &f)
+unsigned codeOf(char byte)
 {
-    return {approximate(f.Site), approximate(f.UserName), approximate(f.PassWord),
-            approximate(f.URL)};
+    return static_cast<unsigned char>(byte);
 }
 
-QString toHex(const QString &field)
+unsigned codeOf(QChar c)
 {
-    return QString::fromLatin1(field.toUtf8().toHex().toUpper());
+    return c.unicode();
+}
+
+// Two hex digits for each code below 256.
+template <typename Codes>
+void appendHexOf(QString &line, const Codes &codes)
+{
+    static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+    QChar *out = extend(line, 2 * codes.size());
+    for (const auto code : codes) {
+        const unsigned b = codeOf(code) & 0xFF;
+        *out++ = QChar(Digits[b >> 4]);
+        *out++ = QChar(Digits[b & 15]);
+    }
+}
+
+// The upper-case hex of field's UTF-8. ASCII, which most fields are, is its
+// own UTF-8 and needs no conversion.
+void appendHex(QString &line, const QString &field)
+{
+    for (QChar c : field)
+        if (c.unicode() >= 0x80) {
+            appendHexOf(line, field.toUtf8());
+            return;
+        }
+    appendHexOf(line, QStringView(field));
 }
 
 bool isUpperHex(QStringView piece)
@@ -78,7 +112,7 @@ bool fromHex(QStringView piece, QString *field)
     return !decoder.hasError();
 }
 
-// Whether approximate(exact) is piece, without building it.
+// Whether piece is the approximation of exact, without building it.
 bool approximates(const QString &exact, QStringView piece)
 {
     if (exact.size() != piece.size())
@@ -98,19 +132,43 @@ RecordLine::Fields fieldsOf(const PassItem &item)
     return {item.Site, item.UserName, item.PassWord, item.URL};
 }
 
-// The approximations of fields, then marker and the hex of each exact value.
-QString extendedLine(const RecordLine::Fields &fields, QStringView marker,
-                     std::initializer_list<const QString *> exact)
+void appendJoined(QString &line, std::initializer_list<const QString *> fields)
+{
+    bool first = true;
+    for (const QString *field : fields) {
+        if (!first)
+            line += RecordLine::Separator;
+        line += *field;
+        first = false;
+    }
+}
+
+// The approximations of the four fields, then marker and the hex of each exact value.
+void appendExtended(QString &line, std::initializer_list<const QString *> fields,
+                    QStringView marker, std::initializer_list<const QString *> exact)
 {
     const QChar bar = RecordLine::Separator;
-    QString line = RecordLine::Join(approximate(fields));
+    bool first = true;
+    for (const QString *field : fields) {
+        if (!first)
+            line += bar;
+        appendApproximation(line, *field);
+        first = false;
+    }
     line += bar;
     line += marker;
     for (const QString *field : exact) {
         line += bar;
-        line += toHex(*field);
+        appendHex(line, *field);
     }
-    return line;
+}
+
+bool needsExtension(const QString &site, const QString &userName, const QString &passWord,
+                    const QString &url)
+{
+    const PassEncrypt &cipher = PassEncrypt::Standard();
+    return !(storesPlainly(cipher, site) && storesPlainly(cipher, userName)
+             && storesPlainly(cipher, passWord) && storesPlainly(cipher, url));
 }
 
 qsizetype hexLength(std::initializer_list<const QString *> fields)
@@ -157,16 +215,17 @@ qsizetype Limit(StoreFormat format)
 
 bool NeedsExtension(const RecordLine::Fields &f)
 {
-    return !(storesPlainly(f.Site) && storesPlainly(f.UserName) && storesPlainly(f.PassWord)
-             && storesPlainly(f.URL));
+    return needsExtension(f.Site, f.UserName, f.PassWord, f.URL);
 }
 
 QString FromFields(const RecordLine::Fields &fields)
 {
     if (!NeedsExtension(fields))
         return RecordLine::Join(fields);
-    return extendedLine(fields, Marker, {&fields.Site, &fields.UserName, &fields.PassWord,
-                                         &fields.URL});
+    QString line;
+    appendExtended(line, {&fields.Site, &fields.UserName, &fields.PassWord, &fields.URL}, Marker,
+                   {&fields.Site, &fields.UserName, &fields.PassWord, &fields.URL});
+    return line;
 }
 
 qsizetype Length(const RecordLine::Fields &f)
@@ -177,13 +236,25 @@ qsizetype Length(const RecordLine::Fields &f)
     return plain + 1 + Marker.size() + 4 + hexLength({&f.Site, &f.UserName, &f.PassWord, &f.URL});
 }
 
+void AppendItem(QString &line, const PassItem &item)
+{
+    const std::initializer_list<const QString *> four = {&item.Site, &item.UserName,
+                                                         &item.PassWord, &item.URL};
+    if (item.HasNewFields())
+        appendExtended(line, four, NotesMarker,
+                       {&item.Site, &item.UserName, &item.PassWord, &item.URL, &item.Notes,
+                        &item.Otp});
+    else if (needsExtension(item.Site, item.UserName, item.PassWord, item.URL))
+        appendExtended(line, four, Marker, four);
+    else
+        appendJoined(line, four);
+}
+
 QString FromItem(const PassItem &item)
 {
-    if (!item.HasNewFields())
-        return FromFields(fieldsOf(item));
-    return extendedLine(fieldsOf(item), NotesMarker,
-                        {&item.Site, &item.UserName, &item.PassWord, &item.URL, &item.Notes,
-                         &item.Otp});
+    QString line;
+    AppendItem(line, item);
+    return line;
 }
 
 qsizetype Length(const PassItem &item)
@@ -207,6 +278,13 @@ Result<QString> Checked(const PassItem &item, StoreFormat format)
         return *TooLong(alone, format);
     }
     return stored;
+}
+
+bool AppendChecked(QString &line, const PassItem &item, StoreFormat format)
+{
+    const qsizetype start = line.size();
+    AppendItem(line, item);
+    return line.size() - start <= Limit(format);
 }
 
 std::optional<Error> TooLong(const PassCol &entries, StoreFormat format)

@@ -79,7 +79,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildShortcuts();
     buildRowMenu();
     watchSession();
-    connect(m_clipboard, &ClipboardGuard::statusChanged, m_status, &QLabel::setText);
+    connect(m_clipboard, &ClipboardGuard::statusChanged, this, &Main::showClipboardStatus);
 
     const QSize opening(DesignSize.width(), DesignSize.height() + StripRowHeight);
     setMinimumSize(opening);

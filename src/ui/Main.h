@@ -2,6 +2,7 @@
 
 #include "entries/PassCol.h"
 #include "startup/SharedState.h"
+#include "ui/StatusLine.h"
 
 #include <QString>
 #include <QWidget>
@@ -204,10 +205,18 @@ private:
     QWidget *m_strip = nullptr;
     QLabel *m_findLabel = nullptr;
     QLineEdit *m_find = nullptr;
-    QLabel *m_status = nullptr;
+    StatusLine *m_status = nullptr;
     QLabel *m_notice = nullptr;
     QToolButton *m_mergeCopies = nullptr;
     QStringList m_conflictCopies;
     QMenu *m_rowMenu = nullptr;
     QAction *m_lockAction = nullptr;
+
+    // The status line (MainStatus.cpp).
+public:
+    // A message in the status line; it clears itself after a while.
+    void ShowStatus(const QString &text);
+
+private:
+    void showClipboardStatus(const QString &text);
 };

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUrl>
 
 using namespace FormParts;
 using namespace MainGeometry;
@@ -189,12 +188,4 @@ PassCol::ItemPtr Main::displayedItem() const
         return nullptr;
     const auto found = m_state.PassData.Item(*m_displayedKey);
     return found ? found.value() : nullptr;
-}
-
-void Main::onUrlClicked()
-{
-    const PassCol::ItemPtr item = displayedItem();
-    if (!item || item->URL.isEmpty())
-        return;
-    m_platform.OpenAddress(QUrl::fromUserInput(item->URL));
 }

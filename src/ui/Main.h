@@ -212,7 +212,7 @@ private:
     QMenu *m_rowMenu = nullptr;
     QAction *m_lockAction = nullptr;
 
-    // The status line (MainStatus.cpp).
+    // Addresses and the status line (MainAddress.cpp, MainStatus.cpp).
 public:
     // A message in the status line; it clears itself after a while.
     void ShowStatus(const QString &text);

@@ -480,7 +480,7 @@ void TestEveryday::revealAndOpenKeys()
     QVERIFY(!show->isChecked());
     QTest::keyClick(list(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(f->platform.opened.size(), 1);
-    QCOMPARE(f->platform.opened[0].toString(), QString("http://beta.example"));
+    QCOMPARE(f->platform.opened[0].toString(), QString("https://beta.example"));
     f->click("Edit");
     key(box("eSite"), Qt::Key_H);
     QCOMPARE(box("ePwd")->echoMode(), QLineEdit::Normal);

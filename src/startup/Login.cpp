@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 
@@ -65,6 +66,8 @@ Login::Login(QWidget *parent)
     warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
     m_message->setPalette(warn);
 
+    setFixedWidthBoxes();
+
     QWidget::setTabOrder(m_mPwd, m_repeat);
     QWidget::setTabOrder(m_repeat, m_strong);
     QWidget::setTabOrder(m_strong, m_start);
@@ -74,6 +77,15 @@ Login::Login(QWidget *parent)
     connect(m_strong, &QCheckBox::toggled, this, &Login::updateStart);
     connect(m_start, &QPushButton::clicked, this, &Login::onStart);
     layoutForMode();
+}
+
+// The password boxes in a fixed-width face, where I l 1 O 0 differ once shown.
+void Login::setFixedWidthBoxes()
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(font().pointSizeF() + 1);
+    for (SecretLineEdit *box : {m_mPwd, m_repeat})
+        box->setFont(fixed);
 }
 
 void Login::EnterPassword(Store store)

@@ -54,6 +54,7 @@ protected:
 
 private:
     void load();
+    void setFixedWidthBoxes();
     void open(int startMode, bool newPassword, bool strong);
     void layoutForMode();
     void updateStart();

@@ -9,8 +9,9 @@
 #include <vector>
 
 // The rows of the entry list: one per entry, keyed by the entry's Key and
-// showing its Site, in collection order. A refill is one model reset. The
-// user name and address ride along for the find field; never the password.
+// showing its Site, in collection order, with its user name in the row's
+// tooltip. A refill is one model reset. The user name and address ride along
+// for the find field and the tooltip; never the password.
 class PassListModel : public QAbstractListModel {
     Q_OBJECT
 public:

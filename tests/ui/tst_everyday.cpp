@@ -508,7 +508,8 @@ void TestEveryday::longValuesElided()
     QVERIFY(pwdLabel->text().endsWith(QChar(0x2026)));
     QVERIFY(pwdLabel->fontMetrics().horizontalAdvance(pwdLabel->text()) <= pwdLabel->width());
     QVERIFY(pwdLabel->geometry().right() < f->mainChild("ShowPwd")->geometry().left());
-    QVERIFY(!pwdLabel->toolTip().contains("secret"));
+    // Revealed, the tooltip shows it whole.
+    QCOMPARE(plainOf(pwdLabel->toolTip()), pwd);
     QVERIFY(!f->mainChild("ShowPwd")->toolTip().contains("secret"));
     QCOMPARE(pwdLabel->width(), 1935 / 15);
     // Edit takes the whole values, not what the labels show.

@@ -1,6 +1,7 @@
 #include "startup/Login.h"
 
 #include "crypto/CompatibleKeyStrength.h"
+#include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
 #include "ui/SecretLineEdit.h"
 #include "ui/StrengthLabel.h"
@@ -67,6 +68,7 @@ Login::Login(QWidget *parent)
     m_message->setPalette(warn);
 
     setFixedWidthBoxes();
+    nameControls();
 
     QWidget::setTabOrder(m_mPwd, m_repeat);
     QWidget::setTabOrder(m_repeat, m_strong);
@@ -86,6 +88,17 @@ void Login::setFixedWidthBoxes()
     fixed.setPointSizeF(font().pointSizeF() + 1);
     for (SecretLineEdit *box : {m_mPwd, m_repeat})
         box->setFont(fixed);
+}
+
+// For screen readers the window is a dialog, and each caption labels its box,
+// its text unchanged.
+void Login::nameControls()
+{
+    AccessibleRoles::Install();
+    m_label1->setBuddy(m_mPwd);
+    m_label2->setBuddy(m_repeat);
+    m_mPwd->setAccessibleName(QStringLiteral("Master password"));
+    m_repeat->setAccessibleName(QStringLiteral("Repeat the master password"));
 }
 
 void Login::EnterPassword(Store store)

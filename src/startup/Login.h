@@ -55,6 +55,7 @@ protected:
 private:
     void load();
     void setFixedWidthBoxes();
+    void nameControls();
     void open(int startMode, bool newPassword, bool strong);
     void layoutForMode();
     void updateStart();

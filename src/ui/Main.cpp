@@ -86,6 +86,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     layoutForSize();
 
     setTabOrder();
+    nameControls();
     clearDetailPanel();
     m_passList->setFocus();
 }

@@ -212,11 +212,13 @@ private:
     QMenu *m_rowMenu = nullptr;
     QAction *m_lockAction = nullptr;
 
-    // Addresses and the status line (MainAddress.cpp, MainStatus.cpp).
+    // Addresses, the status line and the names screen readers say
+    // (MainAddress.cpp, MainStatus.cpp, MainAccessibility.cpp).
 public:
     // A message in the status line; it clears itself after a while.
     void ShowStatus(const QString &text);
 
 private:
     void showClipboardStatus(const QString &text);
+    void nameControls();
 };

@@ -18,20 +18,20 @@ StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
 
 void StatusLine::setText(const QString &text)
 {
-    show(text, true);
+    put(text, true);
 }
 
 void StatusLine::Hold(const QString &text)
 {
-    show(text, false);
+    put(text, false);
 }
 
 void StatusLine::clear()
 {
-    show(QString(), false);
+    put(QString(), false);
 }
 
-void StatusLine::show(const QString &text, bool clearLater)
+void StatusLine::put(const QString &text, bool clearLater)
 {
     if (clearLater && !text.isEmpty())
         m_clearTimer.start(m_clearDelay);

@@ -35,7 +35,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void show(const QString &text, bool clearLater);
+    void put(const QString &text, bool clearLater);
     QString shownText() const;
     void refreshTip();
 

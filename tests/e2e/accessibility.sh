@@ -81,7 +81,6 @@ MAIN=$(window Vaultrine)
 xdotool windowfocus --sync "$MAIN"
 sleep 0.5
 tree main
-keys ctrl+c
 tree copied
 
 echo "-- the edit panel"

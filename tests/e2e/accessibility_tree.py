@@ -3,13 +3,16 @@
 
 accessibility_tree.py STATE SECRET
 STATE is what the program shows: "dialog" (the master-password dialog),
-"main" (the main window), "copied" (after Ctrl+C) or "edit" (the edit panel).
+"main" (the main window), "copied" (the main window, where this script presses
+Ctrl+C and listens for the status line's change) or "edit" (the edit panel).
 SECRET is the shown entry's password, which must never be told while masked.
 """
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 # (role, name) of the controls each state must show, among the showing
 # objects of its window.
@@ -106,10 +109,40 @@ def label_targets(obj):
     return targets
 
 
+def status_change_heard():
+    """Presses Ctrl+C and returns the status line's descriptions heard meanwhile."""
+    heard = []
+
+    def on_change(event):
+        if event.source is not None and event.source.getRoleName() == "status bar":
+            heard.append(event.source.description)
+            pyatspi.Registry.stop()
+
+    def press():
+        subprocess.run(["xdotool", "key", "ctrl+c"], check=True)
+        return False
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-description")
+    # The program learns of the listener through the registry: a moment first.
+    GLib.timeout_add(1000, press)
+    GLib.timeout_add(10000, give_up)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_change, "object:property-change:accessible-description")
+    return heard
+
+
 def main():
     state, secret = sys.argv[1], sys.argv[2]
     role, name, expected = EXPECTED[state]
     top = window(application(), role, name)
+    if state == "copied":
+        heard = status_change_heard()
+        if not any(h.startswith("Password copied") for h in heard):
+            fail(f"no change of the status line was heard after Ctrl+C: {heard}")
     objects = list(descendants(top))
     seen = [f"{o.getRoleName()} {o.name!r} {o.description!r}" for o in objects]
 
@@ -140,11 +173,7 @@ def main():
 
     if state == "copied":
         status = next(o for o in objects if o.getRoleName() == "status bar")
-        for _ in range(30):
-            if status.description.startswith("Password copied"):
-                break
-            time.sleep(0.1)
-        else:
+        if not status.description.startswith("Password copied"):
             fail(f"the status line says {status.description!r} after Ctrl+C")
     print(f"{state}: {len(objects)} objects checked")
 

@@ -78,7 +78,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildShortcuts();
     buildRowMenu();
     watchSession();
-    connect(m_clipboard, &ClipboardGuard::statusChanged, this, &Main::showClipboardStatus);
+    followClipboard();
 
     const QSize opening(DesignSize.width(), DesignSize.height() + StripRowHeight);
     setMinimumSize(opening);

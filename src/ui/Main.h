@@ -219,6 +219,6 @@ public:
     void ShowStatus(const QString &text);
 
 private:
-    void showClipboardStatus(const QString &text);
+    void followClipboard();
     void nameControls();
 };

@@ -9,11 +9,15 @@ void Main::ShowStatus(const QString &text)
 }
 
 // A copy's countdown stays until the copy is cleared; what is said then goes
-// after a while, like any other message.
-void Main::showClipboardStatus(const QString &text)
+// after a while, like any other message. The window itself is not called: the
+// guard clears the clipboard, and says so, while the window is destroyed.
+void Main::followClipboard()
 {
-    if (m_clipboard->IsCountingDown())
-        m_status->Hold(text);
-    else
-        m_status->setText(text);
+    connect(m_clipboard, &ClipboardGuard::statusChanged, m_status,
+            [status = m_status, guard = m_clipboard](const QString &text) {
+                if (guard->IsCountingDown())
+                    status->Hold(text);
+                else
+                    status->setText(text);
+            });
 }

@@ -41,8 +41,9 @@ public:
     // Modal: asks for a password, masked as it is typed. Nothing when the
     // user cancels or closes the box. The prompt and title are plain text.
     virtual std::optional<QString> AskPassword(const QString &prompt, const QString &title) = 0;
-    // Hands the address to the desktop's default handler; failures are silent.
-    virtual void OpenAddress(const QUrl &address) = 0;
+    // Hands the address to the desktop's default handler; false when no
+    // handler took it.
+    virtual bool OpenAddress(const QUrl &address) = 0;
     // Ends the program: no window stays up and nothing is written. The caller
     // returns straight away and does nothing more.
     virtual void EndProgram(int exitCode) = 0;

@@ -95,9 +95,9 @@ std::optional<QString> QtPlatform::AskPassword(const QString &prompt, const QStr
     return box.textValue();
 }
 
-void QtPlatform::OpenAddress(const QUrl &address)
+bool QtPlatform::OpenAddress(const QUrl &address)
 {
-    QDesktopServices::openUrl(address);
+    return QDesktopServices::openUrl(address);
 }
 
 void QtPlatform::EndProgram(int exitCode)

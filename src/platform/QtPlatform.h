@@ -9,7 +9,7 @@ public:
     int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex, int escapeIndex,
                const QString &title) override;
     std::optional<QString> AskPassword(const QString &prompt, const QString &title) override;
-    void OpenAddress(const QUrl &address) override;
+    bool OpenAddress(const QUrl &address) override;
     void EndProgram(int exitCode) override;
     QString ProgramDirectory() const override;
 

@@ -24,7 +24,11 @@ public:
     int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex, int escapeIndex,
                const QString &title) override;
     std::optional<QString> AskPassword(const QString &prompt, const QString &title) override;
-    void OpenAddress(const QUrl &address) override { opened.append(address); }
+    bool OpenAddress(const QUrl &address) override
+    {
+        opened.append(address);
+        return openSucceeds;
+    }
     void EndProgram(int exitCode) override
     {
         ended = true;
@@ -46,6 +50,8 @@ public:
 
     QList<Question> questions;
     QList<QUrl> opened;
+    // What OpenAddress answers: whether the desktop took the address.
+    bool openSucceeds = true;
     bool ended = false;
     int exitCode = 0;
 

@@ -1,6 +1,7 @@
 #include "startup/Login.h"
 
 #include "crypto/CompatibleKeyStrength.h"
+#include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
 #include "ui/SecretLineEdit.h"
 #include "ui/StrengthLabel.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -69,6 +71,9 @@ Login::Login(QWidget *parent)
     warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
     m_message->setPalette(warn);
 
+    setFixedWidthBoxes();
+    nameControls();
+
     QWidget::setTabOrder(m_mPwd, m_repeat);
     QWidget::setTabOrder(m_repeat, m_strong);
     QWidget::setTabOrder(m_strong, m_start);
@@ -84,6 +89,26 @@ Login::Login(QWidget *parent)
             close();
     });
     layoutForMode();
+}
+
+// The password boxes in a fixed-width face, where I l 1 O 0 differ once shown.
+void Login::setFixedWidthBoxes()
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(font().pointSizeF() + 1);
+    for (SecretLineEdit *box : {m_mPwd, m_repeat})
+        box->setFont(fixed);
+}
+
+// For screen readers the window is a dialog, and each caption labels its box,
+// its text unchanged.
+void Login::nameControls()
+{
+    AccessibleRoles::Install();
+    m_label1->setBuddy(m_mPwd);
+    m_label2->setBuddy(m_repeat);
+    m_mPwd->setAccessibleName(QStringLiteral("Master password"));
+    m_repeat->setAccessibleName(QStringLiteral("Repeat the master password"));
 }
 
 void Login::EnterPassword(Store store)

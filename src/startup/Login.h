@@ -54,6 +54,8 @@ protected:
 
 private:
     void load();
+    void setFixedWidthBoxes();
+    void nameControls();
     void open(int startMode, bool newPassword, bool strong);
     void layoutForMode();
     void updateStart();

@@ -317,6 +317,20 @@ void Startup::writeEncrypted(const StoreKey &newKey, SharedState::Overwrite over
     m_login->Unload();
     if (fromPlain)
         offerToDeletePlainFile();
+    confirmEncrypted(fromPlain);
+}
+
+// Said after any question about the plain file, so that it is still there to read.
+void Startup::confirmEncrypted(bool fromPlain)
+{
+    const QString format = m_state.Format() == StoreFormat::Sealed
+            ? QStringLiteral("a sealed store (strong encryption)")
+            : QStringLiteral("in the compatible format that older versions read");
+    m_main->ShowStatus(fromPlain ? QStringLiteral("Your entries are encrypted now: Data.txt is %1.")
+                                           .arg(format)
+                                 : QStringLiteral("The master password has been changed: Data.txt "
+                                                  "is %1.")
+                                           .arg(format));
 }
 
 void Startup::offerToDeletePlainFile()

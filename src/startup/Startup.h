@@ -56,6 +56,8 @@ private:
     void showLoaded(const LoadedStore &loaded, SkippedFrom from);
     void fail(const QString &message);
     void offerToDeletePlainFile();
+    // The status line confirms the new master password and the format in use.
+    void confirmEncrypted(bool fromPlain);
 
     PlatformServices &m_platform;
     SharedState m_state;

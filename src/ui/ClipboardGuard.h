@@ -31,6 +31,9 @@ public:
     // Clears the clipboard now if it still holds our copy.
     void ClearNow();
     bool HoldsOurCopy() const;
+    // True from a copy until it is cleared or replaced: the status line then
+    // counts down.
+    bool IsCountingDown() const { return m_active; }
 
 signals:
     // One line for the status strip; empty when there is nothing to say.

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
-#include <QUrl>
 
 using namespace FormParts;
 using namespace MainGeometry;
@@ -82,7 +81,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     watchSession();
     buildEditedCopies();
     buildKeyboard();
-    connect(m_clipboard, &ClipboardGuard::statusChanged, m_status, &QLabel::setText);
+    followClipboard();
 
     const QSize opening(DesignSize.width(), DesignSize.height() + NotesStripHeight + StripRowHeight);
     setMinimumSize(opening);
@@ -90,6 +89,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     layoutForSize();
 
     setTabOrder();
+    nameControls();
     clearDetailPanel();
     m_passList->setFocus();
 }
@@ -194,12 +194,4 @@ PassCol::ItemPtr Main::displayedItem() const
         return nullptr;
     const auto found = m_state.PassData.Item(*m_displayedKey);
     return found ? found.value() : nullptr;
-}
-
-void Main::onUrlClicked()
-{
-    const PassCol::ItemPtr item = displayedItem();
-    if (!item || item->URL.isEmpty())
-        return;
-    m_platform.OpenAddress(QUrl::fromUserInput(item->URL));
 }

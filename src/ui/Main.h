@@ -3,6 +3,7 @@
 #include "crypto/Totp.h"
 #include "entries/PassCol.h"
 #include "startup/SharedState.h"
+#include "ui/StatusLine.h"
 
 #include <QString>
 #include <QWidget>
@@ -210,7 +211,7 @@ private:
     QWidget *m_strip = nullptr;
     QLabel *m_findLabel = nullptr;
     QLineEdit *m_find = nullptr;
-    QLabel *m_status = nullptr;
+    StatusLine *m_status = nullptr;
     QLabel *m_notice = nullptr;
     QToolButton *m_mergeCopies = nullptr;
     QStringList m_conflictCopies;
@@ -284,4 +285,13 @@ private:
     PassItem m_editStart;
     QToolButton *m_copyEPwd = nullptr;
     QActionGroup *m_sortOrders = nullptr;
+    // Addresses, the status line and the names screen readers say
+    // (MainAddress.cpp, MainStatus.cpp, MainAccessibility.cpp).
+public:
+    // A message in the status line; it clears itself after a while.
+    void ShowStatus(const QString &text);
+
+private:
+    void followClipboard();
+    void nameControls();
 };

@@ -195,9 +195,8 @@ void Main::buildStrip()
     m_find->installEventFilter(this);
     m_findLabel->setBuddy(m_find);
     connect(m_find, &QLineEdit::textChanged, this, &Main::onFindChanged);
-    m_status = new QLabel(m_strip);
+    m_status = new StatusLine(m_strip);
     m_status->setObjectName(QStringLiteral("Status"));
-    m_status->setTextFormat(Qt::PlainText);
     m_notice = new QLabel(m_strip);
     m_notice->setObjectName(QStringLiteral("Notice"));
     m_notice->setTextFormat(Qt::PlainText);

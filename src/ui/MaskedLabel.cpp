@@ -1,6 +1,7 @@
 #include "ui/MaskedLabel.h"
 
 #include "ui/PlainText.h"
+#include "ui/SecretTip.h"
 
 #include <QEvent>
 
@@ -41,4 +42,7 @@ void MaskedLabel::refresh()
         setText(m_caption.isEmpty() ? QString() : QString(8, QChar(0x2022)));
     else
         setText(PlainText::Elided(m_caption, font(), contentsRect().width()));
+    const QString told = m_revealed ? m_caption : QString();
+    SecretTip::Set(this, told);
+    setAccessibleDescription(told);
 }

@@ -6,7 +6,9 @@
 // A label that holds a secret and shows it masked until it is revealed. Its
 // caption is the secret itself; the shown text is only a mask of it, or, when
 // revealed, the secret as plain text, cut short with "…" to the label's width
-// so it never runs under what stands beside it. Its tooltip never tells it.
+// so it never runs under what stands beside it. Revealed, its tooltip shows
+// the secret whole in a fixed-width font, and screen readers get it as the
+// description; masked, neither tells it.
 class MaskedLabel : public QLabel {
     Q_OBJECT
 public:

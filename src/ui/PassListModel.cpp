@@ -28,8 +28,12 @@ QVariant PassListModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole: return row.text;
-    // The list draws plain text, but a tooltip that looks like markup is read as markup.
-    case Qt::ToolTipRole: return PlainText::Tip(row.text);
+    // The user name tells two accounts on one site apart. The list draws plain
+    // text, but a tooltip that looks like markup is read as markup.
+    case Qt::ToolTipRole:
+        return PlainText::Tip(row.userName.isEmpty()
+                                      ? row.text
+                                      : row.text + QStringLiteral("\nUsername: ") + row.userName);
     case KeyRole: return row.key;
     case UserNameRole: return row.userName;
     case UrlRole: return row.url;

@@ -9,9 +9,10 @@
 #include <vector>
 
 // The rows of the entry list: one per entry, keyed by the entry's Key and
-// showing its Site, in collection order. A refill is one model reset. The
-// user name, address and notes ride along for the find field; never the
-// password or the one-time password.
+// showing its Site, in collection order, with its user name in the row's
+// tooltip. A refill is one model reset. The user name, address and notes ride
+// along for the find field and the tooltip; never the password or the
+// one-time password.
 class PassListModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QToolButton>
 
 namespace RevealToggle {
 
@@ -32,6 +33,11 @@ QAction *AddTo(QLineEdit *edit, const QString &objectName)
     toggle->setObjectName(objectName);
     toggle->setCheckable(true);
     toggle->setToolTip(QStringLiteral("Show the password"));
+    // The button the box makes for it: named for screen readers, which would
+    // otherwise call it by the box's frame.
+    for (QObject *shown : toggle->associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(shown))
+            button->setAccessibleName(QStringLiteral("Show the password"));
     QObject::connect(toggle, &QAction::toggled, edit, [edit, toggle](bool shown) {
         edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         toggle->setToolTip(shown ? QStringLiteral("Hide the password")

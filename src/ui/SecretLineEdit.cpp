@@ -1,6 +1,7 @@
 #include "ui/SecretLineEdit.h"
 
 #include "ui/RevealToggle.h"
+#include "ui/SecretTip.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -9,6 +10,16 @@
 SecretLineEdit::SecretLineEdit(const QString &eyeName, QWidget *parent) : QLineEdit(parent)
 {
     m_eye = RevealToggle::AddTo(this, eyeName);
+    connect(m_eye, &QAction::toggled, this, &SecretLineEdit::refreshTip);
+    connect(this, &QLineEdit::textChanged, this, &SecretLineEdit::refreshTip);
+}
+
+void SecretLineEdit::refreshTip()
+{
+    const QString told = IsShown() ? text() : QString();
+    SecretTip::Set(this, told);
+    // Screen readers would read the tooltip's markup; they get the text instead.
+    setAccessibleDescription(told);
 }
 
 bool SecretLineEdit::IsShown() const

@@ -9,7 +9,8 @@ class QAction;
 // selection to PRIMARY after a mouse release or a handled key, but only while
 // its text is shown; so those events are handled with the text masked for
 // their duration, and the keys whose meaning differs while shown (copy, cut,
-// undo, redo) are handled here, without touching PRIMARY.
+// undo, redo) are handled here, without touching PRIMARY. Shown, its tooltip
+// holds the text whole in a fixed-width font; masked, it has none.
 class SecretLineEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void refreshTip();
     template <typename Handle>
     void masked(Handle handle);
 

@@ -480,7 +480,7 @@ void TestEveryday::revealAndOpenKeys()
     QVERIFY(!show->isChecked());
     QTest::keyClick(list(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(f->platform.opened.size(), 1);
-    QCOMPARE(f->platform.opened[0].toString(), QString("http://beta.example"));
+    QCOMPARE(f->platform.opened[0].toString(), QString("https://beta.example"));
     f->click("Edit");
     key(box("eSite"), Qt::Key_H);
     QCOMPARE(box("ePwd")->echoMode(), QLineEdit::Normal);
@@ -508,7 +508,8 @@ void TestEveryday::longValuesElided()
     QVERIFY(pwdLabel->text().endsWith(QChar(0x2026)));
     QVERIFY(pwdLabel->fontMetrics().horizontalAdvance(pwdLabel->text()) <= pwdLabel->width());
     QVERIFY(pwdLabel->geometry().right() < f->mainChild("ShowPwd")->geometry().left());
-    QVERIFY(!pwdLabel->toolTip().contains("secret"));
+    // Revealed, the tooltip shows it whole.
+    QCOMPARE(plainOf(pwdLabel->toolTip()), pwd);
     QVERIFY(!f->mainChild("ShowPwd")->toolTip().contains("secret"));
     QCOMPARE(pwdLabel->width(), 1935 / 15);
     // Edit takes the whole values, not what the labels show.

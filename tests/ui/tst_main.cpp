@@ -215,7 +215,7 @@ void TestMain::addressClick_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("opened"); // empty: no call
     QTest::newRow("full address") << 0 << "https://mail.example";
-    QTest::newRow("bare host gets a scheme") << 1 << "http://www.bank.example";
+    QTest::newRow("bare host gets a scheme") << 1 << "https://www.bank.example";
     QTest::newRow("empty caption") << 2 << "";
 }
 

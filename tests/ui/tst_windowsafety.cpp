@@ -66,12 +66,12 @@ void TestDefects::valuesShownAsPlainText()
     f->mainChild<QToolButton>("ShowPwd")->click();
     QCOMPARE(f->mainChild<QLabel>("Pwd")->text(), MarkupPwd);
     // The list draws plain text; its tooltip, which Qt reads as markup when it
-    // looks like markup, must come out as the site itself.
+    // looks like markup, must come out as the site and user name themselves.
     const QModelIndex row = list()->model()->index(0, 0);
     QCOMPARE(row.data().toString(), MarkupSite);
     QTextDocument tip;
     tip.setHtml(row.data(Qt::ToolTipRole).toString());
-    QCOMPARE(tip.toPlainText(), MarkupSite);
+    QCOMPARE(tip.toPlainText(), MarkupSite + "\nUsername: " + MarkupUser);
 }
 
 void TestDefects::dialogTextsArePlain()

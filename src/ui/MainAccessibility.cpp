@@ -39,6 +39,7 @@ void Main::nameControls()
     m_eUserName->setAccessibleName(QStringLiteral("User name"));
     m_ePwd->setAccessibleName(QStringLiteral("Password"));
     m_eURL->setAccessibleName(QStringLiteral("Address"));
+    m_copyEPwd->setAccessibleName(QStringLiteral("Copy the password being edited"));
     m_find->setAccessibleName(QStringLiteral("Find"));
     for (QToolButton *clear : m_find->findChildren<QToolButton *>())
         clear->setAccessibleName(QStringLiteral("Clear the find text"));

@@ -41,14 +41,20 @@ void removeInterruptedSaves(const QFileInfo &target)
             dir.remove(name);
 }
 
-// The file's length if every entry were stored as its plain record line:
-// room enough for most stores, and the buffer grows for extended lines.
+// The file's length if every entry without notes or one-time password were
+// stored as its plain record line, and every other one extended with ASCII
+// fields: room enough for most stores, read from the lengths alone; the
+// buffer grows for lines longer than that.
 qsizetype plainLength(const PassCol &entries)
 {
     qsizetype length = 0;
-    for (const auto &item : entries)
-        length += item->Site.size() + item->UserName.size() + item->PassWord.size()
-                + item->URL.size() + 5;
+    for (const auto &item : entries) {
+        const qsizetype four = item->Site.size() + item->UserName.size()
+                + item->PassWord.size() + item->URL.size();
+        length += four + 5;
+        if (item->HasNewFields())
+            length += 2 * (four + item->Notes.size() + item->Otp.size()) + 10;
+    }
     return length;
 }
 

@@ -2,6 +2,7 @@
 // a secret (Ctrl+C in its box, masked or shown, and its copy button), the copy
 // keys acting on the edit panel while it is open, and Ctrl+C in the find box.
 #include "ui/GuiFixture.h"
+#include "ui/ThreeEntriesUnlocked.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,24 +46,12 @@ private:
     QLineEdit *box(const char *name) { return f->mainChild<QLineEdit>(name); }
     QString status() { return f->mainChild<QLabel>("Status")->text(); }
     QString shownSite() { return f->mainChild<QLabel>("Site")->text(); }
-    void activate(QWidget *window)
-    {
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-    }
 };
 
 void TestEditedCopies::init()
 {
-    QApplication::clipboard()->clear();
-    f = std::make_unique<GuiFixture>();
-    f->writeStore({"Beta|ben|pw-b3ta|beta.example", "alpha|ann|pa|https://alpha.example/",
-                   "Gamma|gil|pg|gamma.example"},
-                  Key);
-    f->start();
-    f->unlock(Key);
-    activate(&main());
-    list()->setFocus();
+    f = ThreeEntriesUnlocked(Key);
+    QVERIFY(main().isActiveWindow());
 }
 
 void TestEditedCopies::cleanup()

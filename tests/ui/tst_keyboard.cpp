@@ -2,6 +2,7 @@
 // menu by keyboard with its sort orders, Escape in the master-password dialog,
 // and the focus ring of the small buttons.
 #include "ui/GuiFixture.h"
+#include "ui/ThreeEntriesUnlocked.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,15 +62,8 @@ private:
 
 void TestKeyboard::init()
 {
-    QApplication::clipboard()->clear();
-    f = std::make_unique<GuiFixture>();
-    f->writeStore({"Beta|ben|pw-b3ta|beta.example", "alpha|ann|pa|https://alpha.example/",
-                   "Gamma|gil|pg|gamma.example"},
-                  Key);
-    f->start();
-    f->unlock(Key);
-    activate(&main());
-    list()->setFocus();
+    f = ThreeEntriesUnlocked(Key);
+    QVERIFY(main().isActiveWindow());
 }
 
 void TestKeyboard::cleanup()

@@ -54,7 +54,7 @@ Result<StoreFile::Contents> Read(const QString &path, const QString &dataFile)
                      QStringLiteral("%1 is not a store Vaultrine can read: %2%3")
                              .arg(path, contents.error().reason, NothingChanged)};
     if (contents.value().format == StoreFormat::Compatible) {
-        const auto holds = DataReader::HoldsRecords(contents.value().lines);
+        const auto holds = DataReader::HoldsRecords(contents.value().bytes);
         if (!holds)
             return Error{holds.error().kind,
                          QStringLiteral("%1 is not a store Vaultrine can read: %2%3")

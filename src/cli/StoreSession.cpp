@@ -60,7 +60,7 @@ Status StoreSession::openEncrypted(Access access, bool quiet)
         return contents.error();
     bool holds = contents.value().format == StoreFormat::Sealed;
     if (!holds) {
-        const auto records = DataReader::HoldsRecords(contents.value().lines);
+        const auto records = DataReader::HoldsRecords(contents.value().bytes);
         if (!records)
             return records.error();
         holds = records.value();

@@ -68,9 +68,13 @@ Result<PassCol> replaced(const PassCol &entries, const PassCol::ItemPtr &old,
                          const PassItem &changed)
 {
     PassCol out;
-    for (const auto &item : entries)
-        if (const auto added = out.Add(item == old ? changed : *item); !added)
+    const qsizetype at = entries.PositionOf(old->Key);
+    PassItem item;
+    for (qsizetype i = 1; i <= entries.Count(); ++i) {
+        entries.Read(i, item);
+        if (const auto added = out.Add(i == at ? changed : item); !added)
             return added.error();
+    }
     return out;
 }
 
@@ -197,8 +201,8 @@ int Edit(const QStringList &words, Console &console)
             fields.UserName = args.Value(QStringLiteral("username"));
         if (args.IsSet(QStringLiteral("url")))
             fields.URL = args.Value(QStringLiteral("url"));
-        const auto other = entries.Item(fields.Site);
-        if (other && other.value() != old)
+        const qsizetype other = entries.PositionOf(fields.Site);
+        if (other != 0 && other != entries.PositionOf(old->Key))
             return exists(fields.Site);
         return Change{old, fields};
     };

@@ -37,10 +37,11 @@ std::optional<QString> CopiedSite(const QString &copySite)
 
 namespace {
 
-const PassItem *find(const PassCol &entries, const QString &site)
+// The entry under site, or null; built afresh, so it is held, not pointed to.
+PassCol::ItemPtr find(const PassCol &entries, const QString &site)
 {
     const auto found = entries.Item(site);
-    return found ? found.value().get() : nullptr;
+    return found ? found.value() : nullptr;
 }
 
 // Whether two entries are equal apart from their sites.
@@ -59,18 +60,18 @@ public:
     {
         for (const auto &item : entries)
             if (const auto copied = CopiedSite(item->Site))
-                m_copies.insert(PassCol::FoldKey(*copied), item.get());
+                m_copies.insert(PassCol::FoldKey(*copied), item);
     }
 
     bool holds(const PassItem &entry) const
     {
         const auto copies = m_copies.values(PassCol::FoldKey(entry.Site));
         return std::any_of(copies.cbegin(), copies.cend(),
-                           [&](const PassItem *copy) { return sameBesidesSite(*copy, entry); });
+                           [&](const PassCol::ItemPtr &copy) { return sameBesidesSite(*copy, entry); });
     }
 
 private:
-    QMultiHash<QString, const PassItem *> m_copies;
+    QMultiHash<QString, PassCol::ItemPtr> m_copies;
 };
 
 // Builds the merged collection from fresh entries. A copy's name is the first
@@ -90,13 +91,8 @@ public:
     // than by site can cause.
     QString add(const PassItem &item, const QString &site)
     {
-        const auto added = m_out.Add(site, item.UserName, item.PassWord, item.URL);
-        if (!added)
+        if (!m_out.Append({site, item.UserName, item.PassWord, item.URL, item.Notes, item.Otp}))
             return addCopy(item);
-        PassItem &fresh = *added.value();
-        fresh = item;
-        fresh.Site = site;
-        fresh.Key = site;
         m_taken.insert(PassCol::FoldKey(site));
         return site;
     }
@@ -156,10 +152,10 @@ ThreeWayResult ThreeWay(const PassCol &base, const PassCol &mine, const PassCol 
     };
 
     for (const auto &t : theirs)
-        settle(find(base, t->Site), find(mine, t->Site), t.get());
+        settle(find(base, t->Site).get(), find(mine, t->Site).get(), t.get());
     for (const auto &m : mine)
         if (!find(theirs, m->Site))
-            settle(find(base, m->Site), m.get(), nullptr);
+            settle(find(base, m->Site).get(), m.get(), nullptr);
     result.entries = out.take();
     return result;
 }
@@ -172,7 +168,7 @@ TwoWayResult TwoWay(const PassCol &store, const PassCol &other)
 
     for (const auto &s : store) {
         const QString site = out.add(*s, s->Site);
-        const PassItem *o = find(other, s->Site);
+        const PassCol::ItemPtr o = find(other, s->Site);
         if (o && !SameEntry(*s, *o) && !storeCopies.holds(*o))
             result.keptTwice.append({site, out.addCopy(*o)});
     }
@@ -188,7 +184,7 @@ QStringList NotHeld(const PassCol &entries, const PassCol &copy)
     const CopyIndex copies(entries);
     QStringList missing;
     for (const auto &item : copy) {
-        const PassItem *own = find(entries, item->Site);
+        const PassCol::ItemPtr own = find(entries, item->Site);
         if (!(own && SameEntry(*own, *item)) && !copies.holds(*item))
             missing.append(item->Site);
     }

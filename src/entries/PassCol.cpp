@@ -1,5 +1,9 @@
 #include "entries/PassCol.h"
 
+#include "crypto/SecretBytes.h"
+
+#include <QHashFunctions>
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -26,84 +30,269 @@ QString PassCol::FoldKey(const QString &key)
     return folded;
 }
 
+QString PassCol::Text(QUtf8StringView stored)
+{
+    const QByteArrayView bytes(stored.data(), stored.size());
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
+    // A field may begin with U+FEFF; it is text here, not a byte-order mark.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 namespace {
 
-bool isAscii(const QString &key)
+template <typename Char>
+bool isAscii(const Char *text, qsizetype n)
 {
-    for (QChar c : key)
-        if (c.unicode() >= 0x80)
+    for (qsizetype i = 0; i < n; ++i)
+        if (unsigned(text[i]) >= 0x80)
             return false;
     return true;
 }
 
-char16_t lowerAscii(QChar c)
+bool isAscii(QUtf8StringView text)
 {
-    const char16_t u = c.unicode();
-    return u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    return isAscii(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+}
+
+bool isAscii(QStringView text)
+{
+    return isAscii(text.utf16(), text.size());
+}
+
+template <typename Char>
+char lowerAscii(Char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : char(c);
+}
+
+// Every key hashes as the UTF-8 of its folded form, ASCII lowered on the stack.
+template <typename Char>
+quint32 hashLowered(const Char *text, qsizetype n)
+{
+    QVarLengthArray<char, 256> folded(n);
+    for (qsizetype i = 0; i < n; ++i)
+        folded[i] = lowerAscii(text[i]);
+    return quint32(qHash(QByteArrayView(folded.constData(), n), QHashSeed::globalSeed()));
+}
+
+quint32 hashFolded(const QString &key)
+{
+    return quint32(qHash(QByteArrayView(PassCol::FoldKey(key).toUtf8()), QHashSeed::globalSeed()));
+}
+
+bool sameKey(QStringView key, QUtf8StringView stored)
+{
+    if (isAscii(key) && isAscii(stored)) {
+        if (key.size() != stored.size())
+            return false;
+        for (qsizetype i = 0; i < key.size(); ++i)
+            if (lowerAscii(key[i].unicode()) != lowerAscii(stored.data()[i]))
+                return false;
+        return true;
+    }
+    return PassCol::FoldKey(key.toString()) == PassCol::FoldKey(PassCol::Text(stored));
+}
+
+// Sets text to view's characters, in its own storage where that suffices; what
+// it held before is wiped, not left behind in freed or unused memory.
+void assign(QString &text, QUtf8StringView view)
+{
+    const qsizetype n = view.size();
+    if (!isAscii(view) || !text.isDetached() || n > text.capacity()) {
+        Wipe(text);
+        text = PassCol::Text(view);
+        return;
+    }
+    if (text.size() > n)
+        std::fill(text.begin() + n, text.end(), QChar());
+    text.resize(n);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = QChar(char16_t(static_cast<unsigned char>(view.data()[i])));
 }
 
 } // namespace
 
-bool operator==(const PassCol::FoldedKey &a, const PassCol::FoldedKey &b)
+quint32 PassCol::hashOf(QUtf8StringView key)
 {
-    if (!isAscii(a.key) || !isAscii(b.key))
-        return PassCol::FoldKey(a.key) == PassCol::FoldKey(b.key);
-    if (a.key.size() != b.key.size())
-        return false;
-    for (qsizetype i = 0; i < a.key.size(); ++i)
-        if (lowerAscii(a.key[i]) != lowerAscii(b.key[i]))
-            return false;
-    return true;
+    if (isAscii(key))
+        return hashLowered(reinterpret_cast<const unsigned char *>(key.data()), key.size());
+    return hashFolded(PassCol::Text(key));
 }
 
-size_t qHash(const PassCol::FoldedKey &k, size_t seed)
+quint32 PassCol::hashOf(QStringView key)
 {
-    if (!isAscii(k.key))
-        return qHash(PassCol::FoldKey(k.key), seed);
-    // The same hash as the folded text's, lowered on the stack.
-    QVarLengthArray<char16_t, 256> folded(k.key.size());
-    for (qsizetype i = 0; i < k.key.size(); ++i)
-        folded[i] = lowerAscii(k.key[i]);
-    return qHash(QStringView(folded.constData(), folded.size()), seed);
+    if (isAscii(key))
+        return hashLowered(key.utf16(), key.size());
+    return hashFolded(key.toString());
 }
 
-void PassCol::Reserve(qsizetype count)
+QUtf8StringView PassCol::field(const Record &record, Field which) const
 {
-    m_items.reserve(size_t(count));
-    m_keys.reserve(size_t(count));
-    m_byKey.reserve(count);
+    quint32 offset = record.offset;
+    for (int f = 0; f < which; ++f)
+        offset += record.length[f];
+    return m_arena->View(offset, record.length[which]);
+}
+
+QUtf8StringView PassCol::keyOf(qsizetype index) const
+{
+    const Record &record = m_records[size_t(index)];
+    return record.length[KeyField] == KeyIsSite ? field(record, SiteField)
+                                                : field(record, KeyField);
+}
+
+qsizetype PassCol::find(QStringView key) const
+{
+    if (m_slots.empty())
+        return 0;
+    const quint32 hash = hashOf(key);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (slot.position == 0)
+            return 0;
+        if (slot.hash == hash && sameKey(key, keyOf(slot.position - 1)))
+            return slot.position;
+    }
+}
+
+void PassCol::insertSlot(quint32 position, quint32 hash)
+{
+    if (2 * (m_records.size() + 1) > m_slots.size())
+        rehash(std::max<size_t>(16, 2 * m_slots.size()));
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].position != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = {position, hash};
+}
+
+void PassCol::rehash(size_t slotCount)
+{
+    std::vector<Slot> old(slotCount);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot &slot : old) {
+        if (slot.position == 0)
+            continue;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].position != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+void PassCol::eraseSlot(quint32 position)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = 0;
+    while (m_slots[hole].position != position)
+        ++hole;
+    // Linear probing's deletion: each later slot of the run moves into the
+    // hole unless its home lies cyclically after the hole.
+    for (size_t j = (hole + 1) & mask; m_slots[j].position != 0; j = (j + 1) & mask) {
+        const size_t home = m_slots[j].hash & mask;
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (!stays) {
+            m_slots[hole] = m_slots[j];
+            hole = j;
+        }
+    }
+    m_slots[hole] = {};
+    for (Slot &slot : m_slots)
+        if (slot.position > position)
+            --slot.position;
+}
+
+void PassCol::Reserve(qsizetype count, qsizetype textBytes)
+{
+    m_records.reserve(size_t(count));
+    size_t slotCount = 16;
+    while (slotCount < 2 * size_t(count))
+        slotCount *= 2;
+    if (slotCount > m_slots.size())
+        rehash(slotCount);
+    if (textBytes > 0) {
+        if (!m_arena)
+            m_arena = std::make_shared<EntryArena>();
+        m_arena->Reserve(size_t(textBytes));
+    }
+}
+
+Status PassCol::append(const Fields &entry, QStringView key)
+{
+    if (find(key) != 0)
+        return Error{ErrorKind::DuplicateKey,
+                     QStringLiteral("An entry named \"%1\" already exists.").arg(key)};
+    // A shared arena is left to its other holders, as it is.
+    if (!m_arena)
+        m_arena = std::make_shared<EntryArena>();
+    else if (m_arena.use_count() > 1)
+        m_arena = std::make_shared<EntryArena>(*m_arena);
+    Record record;
+    record.offset = quint32(m_arena->Size());
+    const QStringView fields[] = {entry.Site, entry.UserName, entry.PassWord,
+                                  entry.URL,  entry.Notes,    entry.Otp};
+    const bool keyIsSite = key == entry.Site;
+    for (int f = 0; f <= KeyField; ++f) {
+        if (f == KeyField && keyIsSite) {
+            record.length[f] = KeyIsSite;
+            break;
+        }
+        record.length[f] = m_arena->Append(f == KeyField ? key : fields[f]);
+    }
+    m_records.push_back(record);
+    insertSlot(quint32(m_records.size()), hashOf(key));
+    return {};
+}
+
+Status PassCol::Append(const Fields &entry)
+{
+    return append(entry, entry.Site);
 }
 
 Result<PassCol::ItemPtr> PassCol::Add(const QString &Site, const QString &UserName,
                                       const QString &PassWord, const QString &URL,
                                       const QString &sKey)
 {
-    const QString key = sKey.isEmpty() ? Site : sKey;
-    const FoldedKey folded{key};
-    if (m_byKey.contains(folded))
-        return Error{ErrorKind::DuplicateKey,
-                     QStringLiteral("An entry named \"%1\" already exists.").arg(key)};
-
-    auto item = std::make_shared<PassItem>();
-    item->Site = Site;
-    item->UserName = UserName;
-    item->PassWord = PassWord;
-    item->URL = URL;
-    item->Key = key;
-    m_items.push_back(item);
-    m_keys.push_back(key);
-    m_byKey.insert(folded, item);
-    return item;
+    if (const Status added = append({Site, UserName, PassWord, URL, {}, {}},
+                                    sKey.isEmpty() ? QStringView(Site) : QStringView(sKey));
+        !added)
+        return added.error();
+    return Item(Count());
 }
 
 Result<PassCol::ItemPtr> PassCol::Add(const PassItem &entry)
 {
-    auto added = Add(entry.Site, entry.UserName, entry.PassWord, entry.URL);
-    if (added) {
-        added.value()->Notes = entry.Notes;
-        added.value()->Otp = entry.Otp;
-    }
-    return added;
+    if (const Status added = Append({entry.Site, entry.UserName, entry.PassWord, entry.URL,
+                                     entry.Notes, entry.Otp});
+        !added)
+        return added.error();
+    return Item(Count());
+}
+
+PassCol::View PassCol::At(qsizetype position) const
+{
+    const Record &record = m_records[size_t(position - 1)];
+    return {field(record, SiteField),  field(record, UserNameField), field(record, PassWordField),
+            field(record, URLField),   keyOf(position - 1),          field(record, NotesField),
+            field(record, OtpField)};
+}
+
+void PassCol::Read(qsizetype position, PassItem &item) const
+{
+    const View view = At(position);
+    assign(item.Site, view.Site);
+    assign(item.UserName, view.UserName);
+    assign(item.PassWord, view.PassWord);
+    assign(item.URL, view.URL);
+    assign(item.Key, view.Key);
+    assign(item.Notes, view.Notes);
+    assign(item.Otp, view.Otp);
 }
 
 Result<PassCol::ItemPtr> PassCol::Item(qsizetype position) const
@@ -113,43 +302,54 @@ Result<PassCol::ItemPtr> PassCol::Item(qsizetype position) const
                      QStringLiteral("There is no entry at position %1 (the collection holds %2).")
                              .arg(position)
                              .arg(Count())};
-    return m_items[size_t(position - 1)];
+    auto item = std::make_shared<PassItem>();
+    Read(position, *item);
+    return ItemPtr(std::move(item));
 }
 
 Result<PassCol::ItemPtr> PassCol::Item(const QString &key) const
 {
-    const auto found = m_byKey.constFind(FoldedKey{key});
-    if (found == m_byKey.cend())
+    const qsizetype position = find(key);
+    if (position == 0)
         return Error{ErrorKind::NotFound, QStringLiteral("No entry is named \"%1\".").arg(key)};
-    return found.value();
+    return Item(position);
 }
 
 bool PassCol::Contains(const QString &key) const
 {
-    return m_byKey.contains(FoldedKey{key});
+    return find(key) != 0;
 }
 
-qsizetype PassCol::positionOf(const ItemPtr &item) const
+qsizetype PassCol::PositionOf(const QString &key) const
 {
-    return std::find(m_items.cbegin(), m_items.cend(), item) - m_items.cbegin() + 1;
+    return find(key);
 }
 
 Status PassCol::Remove(qsizetype position)
 {
-    const auto item = Item(position);
-    if (!item)
-        return item.error();
-    const auto index = position - 1;
-    m_byKey.remove(FoldedKey{m_keys[size_t(index)]});
-    m_items.erase(m_items.begin() + index);
-    m_keys.erase(m_keys.begin() + index);
+    if (position < 1 || position > Count())
+        return Error{ErrorKind::OutOfRange,
+                     QStringLiteral("There is no entry at position %1 (the collection holds %2).")
+                             .arg(position)
+                             .arg(Count())};
+    const Record &record = m_records[size_t(position - 1)];
+    // A shared arena still holds the entry for its other holders.
+    if (m_arena.use_count() == 1) {
+        quint32 length = 0;
+        for (int f = 0; f < FieldCount; ++f)
+            if (record.length[f] != KeyIsSite)
+                length += record.length[f];
+        m_arena->Wipe(record.offset, length);
+    }
+    eraseSlot(quint32(position));
+    m_records.erase(m_records.begin() + (position - 1));
     return {};
 }
 
 Status PassCol::Remove(const QString &key)
 {
-    const auto item = Item(key);
-    if (!item)
-        return item.error();
-    return Remove(positionOf(item.value()));
+    const qsizetype position = find(key);
+    if (position == 0)
+        return Error{ErrorKind::NotFound, QStringLiteral("No entry is named \"%1\".").arg(key)};
+    return Remove(position);
 }

@@ -157,7 +157,7 @@ std::optional<SharedState::NoEntries> SharedState::FoundWithoutEntries()
     if (file.fingerprint.size == 0)
         return NoEntries{QStringLiteral("Data.txt is empty: another program has emptied it.")};
     if (file.format == StoreFormat::Compatible) {
-        const auto records = DataReader::HoldsRecords(file.lines);
+        const auto records = DataReader::HoldsRecords(file.bytes);
         if (records && !records.value())
             return NoEntries{QStringLiteral("Data.txt holds no entries: another program has cut "
                                             "it to its first line.")};
@@ -235,7 +235,7 @@ Result<LoadedStore> SharedState::ReloadEncryptedFile()
     const StoreFile::Contents &file = contents.value();
     Result<LoadedStore> loaded = Error{ErrorKind::WrongPassword, QString()};
     if (file.format == StoreFormat::Compatible && Format() == StoreFormat::Compatible)
-        loaded = DataReader::LoadEncryptedLines(file.lines, MasterPwd);
+        loaded = DataReader::LoadEncryptedBytes(file.bytes, MasterPwd);
     else if (file.sealed && m_sealedKey && file.sealed->header.kdf == m_sealedKey->Params())
         loaded = SealedFile::Open(*file.sealed, *m_sealedKey);
     if (!loaded) {

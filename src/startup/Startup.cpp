@@ -84,14 +84,13 @@ void Startup::runEncrypted()
         m_login->EnterPassword();
         return;
     }
-    const QStringList &lines = contents.value().lines;
-    const auto holds = DataReader::HoldsRecords(lines);
+    const auto holds = DataReader::HoldsRecords(contents.value().bytes);
     if (!holds)
         return fail(holds.error().reason);
     const Login::Store store = holds.value()                          ? Login::Store::Holds
                                : !contents.value().fingerprint.exists ? Login::Store::Missing
                                                                       : Login::Store::Empty;
-    m_encryptedLines = std::move(contents.value().lines);
+    m_encryptedBytes = std::move(contents.value().bytes);
     m_login->EnterPassword(store);
 }
 
@@ -109,7 +108,7 @@ void Startup::unlock(const QString &password)
 {
     if (m_sealedFile)
         return unlockSealed(password);
-    auto read = DataReader::LoadEncryptedLines(m_encryptedLines, password);
+    auto read = DataReader::LoadEncryptedBytes(m_encryptedBytes, password);
     if (!read) {
         if (read.error().kind == ErrorKind::WrongPassword) {
             m_platform.Ask(QStringLiteral("Your password is invalid!"),
@@ -158,7 +157,7 @@ void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
 {
     // Built, if it is not yet, while the dialog is still up.
     Main &main = MainWindow();
-    m_encryptedLines.clear();
+    m_encryptedBytes.clear();
     m_sealedFile.reset();
     m_state.AdoptKey(key);
     m_state.DigestChecked = loaded.digestChecked;

@@ -65,7 +65,7 @@ private:
     std::unique_ptr<Login> m_login;
     // The encrypted data file as read at start-up, kept for the unlock action:
     // the lines of a compatible file, or the sealed file taken apart.
-    QStringList m_encryptedLines;
+    QByteArray m_encryptedBytes;
     std::optional<SealedFile::Parsed> m_sealedFile;
     // Lines of the plain data file that were not loaded: deleting that file
     // would lose them.

@@ -104,6 +104,26 @@ QStringList LinesOf(const QByteArray &bytes)
     return linesOf(bytes, '\r');
 }
 
+bool IsAscii(QByteArrayView bytes)
+{
+    return !hasHighByte(bytes);
+}
+
+void ForEachAsciiLine(QByteArrayView bytes,
+                      const std::function<bool(qsizetype, QByteArrayView)> &visit)
+{
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype index = 0; start < n; ++index) {
+        const qsizetype end = bytes.indexOf('\r', start);
+        if (!visit(index, bytes.sliced(start, (end < 0 ? n : end) - start)) || end < 0)
+            return;
+        start = end + 1;
+        if (start < n && bytes[start] == '\n')
+            ++start;
+    }
+}
+
 QStringList PlainLinesOf(const QByteArray &bytes)
 {
     return linesOf(bytes, bytes.contains('\r') ? '\r' : '\n');

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A data file as lines of text, before any line is interpreted.
@@ -26,6 +27,14 @@ QStringList SplitLines(const QString &text);
 
 // SplitLines(Decode(bytes)), without holding the whole text twice.
 QStringList LinesOf(const QByteArray &bytes);
+
+// Whether every byte is ASCII: each byte is then its character in either
+// encoding, and no byte-order mark is there to drop.
+bool IsAscii(QByteArrayView bytes);
+// Each line of ASCII bytes as LinesOf splits them, counted from 0, until
+// visit returns false: no line is copied.
+void ForEachAsciiLine(QByteArrayView bytes,
+                      const std::function<bool(qsizetype, QByteArrayView)> &visit);
 
 // Data.Raw.txt's lines: as LinesOf, except that bytes holding no CR at all
 // (a file written on Linux) end a line at each LF.

@@ -8,22 +8,31 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace DataReader {
 
 namespace {
 
+PassItem itemOf(const PassCol::Fields &f)
+{
+    return PassItem{f.Site.toString(), f.UserName.toString(), f.PassWord.toString(),
+                    f.URL.toString(),  {},                    f.Notes.toString(),
+                    f.Otp.toString()};
+}
+
 // Adds one entry read from a line, or records why it was not added: an entry
 // longer when stored than the store's format takes, or a site already loaded.
-void addEntry(LoadedStore &store, qsizetype lineNumber, const PassItem &item,
+void addEntry(LoadedStore &store, qsizetype lineNumber, const PassCol::Fields &fields,
               qsizetype lineLength, StoreFormat format)
 {
     // Stored, a line can grow at most sevenfold (six hex digits per character
     // plus the marker), so short lines need no exact measure.
     const qsizetype limit = StoredLine::Limit(format);
     const bool mayBeTooLong = 7 * lineLength + 8 > limit;
-    if (mayBeTooLong && StoredLine::Length(item) > limit) {
+    if (mayBeTooLong && StoredLine::Length(itemOf(fields)) > limit) {
         const QString reason = format == StoreFormat::Sealed
                 ? QStringLiteral("the entry is too long to be stored (a sealed store takes "
                                  "stored lines up to %1 bytes).")
@@ -31,16 +40,30 @@ void addEntry(LoadedStore &store, qsizetype lineNumber, const PassItem &item,
                 : QStringLiteral("the entry is too long to be stored (an entry must stay under "
                                  "%1 characters).")
                           .arg(limit + 1);
-        store.skipped.append({lineNumber, reason, item.Site});
+        store.skipped.append({lineNumber, reason, fields.Site.toString()});
         return;
     }
-    const auto added = store.entries.Add(item);
-    if (!added)
+    if (!store.entries.Append(fields))
         store.skipped.append(
                 {lineNumber,
                  QStringLiteral("an entry with the same site (ignoring letter case) is already "
                                 "loaded."),
-                 item.Site});
+                 fields.Site.toString()});
+}
+
+// text's bytes as the characters of line, in line's own storage when it is
+// large enough; storage it outgrows is wiped before it is freed.
+void widen(QString &line, QByteArrayView text)
+{
+    const qsizetype n = text.size();
+    if (n > line.capacity()) {
+        Wipe(line);
+        line.reserve(std::max<qsizetype>(n, 256));
+    }
+    line.resize(n);
+    QChar *out = line.data();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = QChar(char16_t(static_cast<unsigned char>(text[i])));
 }
 
 bool isBlank(const QString &line)
@@ -68,7 +91,9 @@ Error notADataFile()
 void AddStoredLine(LoadedStore &store, qsizetype lineNumber, const QString &storedLine,
                    StoreFormat format)
 {
-    addEntry(store, lineNumber, StoredLine::ToItem(storedLine), storedLine.size(), format);
+    StoredLine::Parsed parsed;
+    StoredLine::Parse(storedLine, parsed);
+    addEntry(store, lineNumber, parsed.Fields(), storedLine.size(), format);
 }
 
 LoadedStore LoadPlainLines(const QStringList &lines)
@@ -80,8 +105,8 @@ LoadedStore LoadPlainLines(const QStringList &lines)
         // A plain line is a record line: four pieces, the rest ignored, even
         // where the rest looks like an extension.
         const RecordLine::Fields f = RecordLine::Split(lines[i]);
-        const PassItem item{f.Site, f.UserName, f.PassWord, f.URL, {}, {}, {}};
-        addEntry(store, i + 1, item, lines[i].size(), StoreFormat::Compatible);
+        addEntry(store, i + 1, {f.Site, f.UserName, f.PassWord, f.URL, {}, {}}, lines[i].size(),
+                 StoreFormat::Compatible);
     }
     return store;
 }
@@ -111,6 +136,7 @@ Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key)
 
     const QString eSum = lines.front();
     store.entries.Reserve(lines.size() - first);
+    StoredLine::Parsed parsed;
     for (qsizetype i = first; i < lines.size(); ++i) {
         if (isBlank(lines[i]))
             continue;
@@ -119,9 +145,59 @@ Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key)
             return deciphered.error();
         if (!store.digestChecked && !CheckSum::CheckMD5(line, eSum, store.digestChecked))
             return Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
-        addEntry(store, i + 1, StoredLine::ToItem(line), line.size(), StoreFormat::Compatible);
+        StoredLine::Parse(line, parsed);
+        addEntry(store, i + 1, parsed.Fields(), line.size(), StoreFormat::Compatible);
         Wipe(line);
     }
+    return store;
+}
+
+Result<LoadedStore> LoadEncryptedBytes(const QByteArray &bytes, const QString &key)
+{
+    if (!DataFileText::IsAscii(bytes))
+        return LoadEncryptedLines(DataFileText::LinesOf(bytes), key);
+    const PassEncrypt &cipher = PassEncrypt::Standard();
+    LoadedStore store;
+    QString eSum;
+    QString line;
+    StoredLine::Parsed parsed;
+    std::optional<Error> failed;
+    bool holdsRecords = false;
+    DataFileText::ForEachAsciiLine(bytes, [&](qsizetype index, QByteArrayView text) {
+        if (index == 0) {
+            eSum = QString::fromLatin1(text);
+            return true;
+        }
+        if (text.isEmpty())
+            return true;
+        if (!holdsRecords) {
+            holdsRecords = true;
+            if (key.isEmpty()) {
+                failed = Error{ErrorKind::EmptyKey, QStringLiteral("The master password is empty.")};
+                return false;
+            }
+            // No more entries than lines, and no more text than the file.
+            store.entries.Reserve(bytes.count('\r') + 1, bytes.size());
+        }
+        widen(line, text);
+        if (const Status deciphered = cipher.DecryptInPlace(line, key); !deciphered) {
+            failed = deciphered.error();
+            return false;
+        }
+        if (!store.digestChecked && !CheckSum::CheckMD5(line, eSum, store.digestChecked)) {
+            failed = Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
+            return false;
+        }
+        StoredLine::Parse(line, parsed);
+        addEntry(store, index + 1, parsed.Fields(), line.size(), StoreFormat::Compatible);
+        return true;
+    });
+    Wipe(line);
+    if (failed)
+        return *failed;
+    // An empty or header-only file: the rule for those is LoadEncryptedLines'.
+    if (!holdsRecords)
+        return LoadEncryptedLines(DataFileText::LinesOf(bytes), key);
     return store;
 }
 
@@ -138,6 +214,26 @@ Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key)
     if (!lines)
         return lines.error();
     return LoadEncryptedLines(std::move(lines.value()), key);
+}
+
+Result<bool> HoldsRecords(const QByteArray &bytes)
+{
+    if (!DataFileText::IsAscii(bytes))
+        return HoldsRecords(DataFileText::LinesOf(bytes));
+    bool holds = false;
+    QByteArrayView header;
+    DataFileText::ForEachAsciiLine(bytes, [&](qsizetype index, QByteArrayView text) {
+        if (index == 0)
+            header = text;
+        else
+            holds = !text.isEmpty();
+        return !holds;
+    });
+    if (holds)
+        return true;
+    if (!bytes.isEmpty() && !CheckSum::IsWellFormed(QString::fromLatin1(header)))
+        return notADataFile();
+    return false;
 }
 
 Result<bool> HoldsRecords(const QStringList &lines)

@@ -22,6 +22,10 @@ Result<LoadedStore> ReadPlainFile(const QString &path);
 // over with std::move are freed as they are loaded, which keeps a large
 // store's peak memory down.
 Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key);
+// LoadEncryptedLines(LinesOf(bytes), key), without the lines: an ASCII file
+// (every file Vaultrine writes) is deciphered a line at a time into one
+// reused buffer, and its entries' text goes straight into the collection.
+Result<LoadedStore> LoadEncryptedBytes(const QByteArray &bytes, const QString &key);
 // The encrypted data file's lines; a missing file has none (a first run).
 Result<QStringList> ReadEncryptedLines(const QString &path);
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key);
@@ -35,5 +39,6 @@ void AddStoredLine(LoadedStore &store, qsizetype lineNumber, const QString &stor
 // password could be checked against. A header-only file whose header is not a
 // check digest is no data file at all.
 Result<bool> HoldsRecords(const QStringList &lines);
+Result<bool> HoldsRecords(const QByteArray &bytes);
 
 } // namespace DataReader

@@ -17,10 +17,10 @@ Result<Contents> Read(const QString &path)
     contents.fingerprint = std::move(read.value().fingerprint);
     if (!contents.fingerprint.exists)
         return contents;
-    const QByteArray bytes = std::move(read.value().bytes);
+    QByteArray bytes = std::move(read.value().bytes);
     contents.format = DetectFormat(bytes);
     if (contents.format == StoreFormat::Compatible) {
-        contents.lines = DataFileText::LinesOf(bytes);
+        contents.bytes = std::move(bytes);
         return contents;
     }
     auto parsed = SealedFile::Parse(bytes);
@@ -33,7 +33,7 @@ Result<Contents> Read(const QString &path)
 Result<Opened> Open(Contents contents, const QString &password)
 {
     if (contents.format == StoreFormat::Compatible) {
-        auto loaded = DataReader::LoadEncryptedLines(std::move(contents.lines), password);
+        auto loaded = DataReader::LoadEncryptedBytes(contents.bytes, password);
         if (!loaded)
             return loaded.error();
         return Opened{std::move(loaded).value(), StoreKey(password)};

@@ -21,8 +21,8 @@ namespace StoreFile {
 // Data.txt as read, before any password is tried.
 struct Contents {
     StoreFormat format = StoreFormat::Compatible;
-    // The compatible file's lines; none for a missing file (a first run).
-    QStringList lines;
+    // The compatible file's bytes; none for a missing file (a first run).
+    QByteArray bytes;
     // The sealed file, taken apart.
     std::optional<SealedFile::Parsed> sealed;
     // The file as these contents were read from it, for the check before a write.
@@ -41,7 +41,7 @@ struct Opened {
 
 // Opens contents with password: deciphers and checks a compatible file;
 // derives the key (slow) and verifies the tag of a sealed one. Taken by value:
-// moved in, the compatible lines are freed as they are read.
+// moved in, the file's bytes are freed as soon as its entries are read.
 Result<Opened> Open(Contents contents, const QString &password);
 Result<Opened> Open(const QString &path, const QString &password);
 

@@ -1,6 +1,7 @@
 #include "store/StoredLine.h"
 
 #include "crypto/PassEncrypt.h"
+#include "crypto/SecretBytes.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -179,26 +180,24 @@ qsizetype hexLength(std::initializer_list<const QString *> fields)
     return digits;
 }
 
-// The exact entry of a well-formed extended line cut into its nine (=X1) or
-// eleven (=X2) pieces; nothing for any other line.
-std::optional<PassItem> extendedItem(const QStringView *pieces, qsizetype count)
+// Whether a line cut into its nine (=X1) or eleven (=X2) pieces is a
+// well-formed extended line; its exact fields are then in decoded.
+bool readExtended(const QStringView *pieces, qsizetype count, QString *decoded)
 {
     const bool withNotes = count == 11;
     if (pieces[4] != (withNotes ? NotesMarker : Marker))
-        return std::nullopt;
-    PassItem exact;
-    QString *const targets[6] = {&exact.Site, &exact.UserName, &exact.PassWord,
-                                 &exact.URL,  &exact.Notes,    &exact.Otp};
+        return false;
     for (qsizetype i = 0; i < count - 5; ++i)
-        if (!fromHex(pieces[5 + i], targets[i]))
-            return std::nullopt;
+        if (!fromHex(pieces[5 + i], &decoded[i]))
+            return false;
     // Only a line this writer could have made is read as extended.
-    if (withNotes ? !exact.HasNewFields() : !NeedsExtension(fieldsOf(exact)))
-        return std::nullopt;
+    if (withNotes ? decoded[4].isEmpty() && decoded[5].isEmpty()
+                  : !needsExtension(decoded[0], decoded[1], decoded[2], decoded[3]))
+        return false;
     for (int i = 0; i < 4; ++i)
-        if (!approximates(*targets[i], pieces[i]))
-            return std::nullopt;
-    return exact;
+        if (!approximates(decoded[i], pieces[i]))
+            return false;
+    return true;
 }
 
 QString quotedSite(const QString &site)
@@ -331,8 +330,21 @@ RecordLine::Fields ToFields(QStringView line)
     return fieldsOf(ToItem(line));
 }
 
-PassItem ToItem(QStringView line)
+Parsed::~Parsed()
 {
+    for (QString &text : decoded)
+        Wipe(text);
+}
+
+PassCol::Fields Parsed::Fields() const
+{
+    return {field[0], field[1], field[2], field[3], field[4], field[5]};
+}
+
+void Parse(QStringView line, Parsed &out)
+{
+    for (QString &text : out.decoded)
+        Wipe(text);
     // Only a line of exactly nine or eleven pieces may be extended.
     QStringView pieces[11];
     qsizetype count = 0;
@@ -346,11 +358,23 @@ PassItem ToItem(QStringView line)
             break;
         start = bar + 1;
     }
-    if (count == 9 || count == 11)
-        if (auto exact = extendedItem(pieces, count))
-            return std::move(*exact);
-    const RecordLine::Fields f = RecordLine::Split(line);
-    return PassItem{f.Site, f.UserName, f.PassWord, f.URL, {}, {}, {}};
+    if ((count == 9 || count == 11) && readExtended(pieces, count, out.decoded)) {
+        for (int i = 0; i < 6; ++i)
+            out.field[i] = out.decoded[i];
+        return;
+    }
+    // The record line rule: the first four pieces, missing ones empty.
+    for (int i = 0; i < 6; ++i)
+        out.field[i] = i < 4 && i < count ? pieces[i] : QStringView();
+}
+
+PassItem ToItem(QStringView line)
+{
+    Parsed parsed;
+    Parse(line, parsed);
+    const QStringView *f = parsed.field;
+    return PassItem{f[0].toString(), f[1].toString(), f[2].toString(), f[3].toString(),
+                    {},              f[4].toString(), f[5].toString()};
 }
 
 } // namespace StoredLine

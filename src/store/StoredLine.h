@@ -65,4 +65,16 @@ RecordLine::Fields ToFields(QStringView line);
 // The whole entry of a stored line, by the same rule; its Key is left empty.
 PassItem ToItem(QStringView line);
 
+// The exact fields of a stored line (Site, UserName, PassWord, URL, Notes,
+// Otp), by ToFields' rule: views into the line where it holds a field as it
+// is, into decoded where the field was hex. Reused from line to line, it
+// allocates only for hex fields, and wipes them.
+struct Parsed {
+    QStringView field[6];
+    QString decoded[6];
+    ~Parsed();
+    PassCol::Fields Fields() const;
+};
+void Parse(QStringView line, Parsed &parsed);
+
 } // namespace StoredLine

@@ -43,7 +43,7 @@ Result<Opened> withPassword(const StoreFile::Contents &contents, const QString &
     if (password.isEmpty())
         return Error{ErrorKind::WrongPassword, QString()};
     if (!contents.sealed) {
-        auto loaded = DataReader::LoadEncryptedLines(contents.lines, password);
+        auto loaded = DataReader::LoadEncryptedBytes(contents.bytes, password);
         if (!loaded)
             return loaded.error();
         return Opened{std::move(loaded).value(), StoreKey(password), false};
@@ -66,7 +66,7 @@ Result<std::optional<Opened>> WithKeyInUse(const StoreFile::Contents &contents,
     Result<LoadedStore> loaded = Error{ErrorKind::WrongPassword, QString()};
     if (!contents.sealed && inUse.Format() == StoreFormat::Compatible
         && !inUse.Password().isEmpty())
-        loaded = DataReader::LoadEncryptedLines(contents.lines, inUse.Password());
+        loaded = DataReader::LoadEncryptedBytes(contents.bytes, inUse.Password());
     else if (contents.sealed && inUse.Sealed()
              && contents.sealed->header.kdf == inUse.Sealed()->Params())
         loaded = SealedFile::Open(*contents.sealed, *inUse.Sealed());

@@ -83,9 +83,7 @@ void TestCliCheckOrder::seriousFirst()
     PassCol col;
     for (const QString &line : Entries) {
         const QStringList f = line.split(u'\t');
-        const auto added = col.Add(f[0], f[1], f[2], f[3]);
-        QVERIFY(added.ok());
-        added.value()->Notes = f.value(4);
+        QVERIFY(col.Add(PassItem{f[0], f[1], f[2], f[3], {}, f.value(4), {}}).ok());
     }
     if (store == u"sealed") {
         // Sealed at the lowest limits, so that opening it stays quick.

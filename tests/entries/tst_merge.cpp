@@ -17,11 +17,10 @@ PassCol entries(const QString &text)
     for (const QString &entry : text.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
         const qsizetype equals = entry.indexOf(u'=');
         const QStringList rest = entry.mid(equals + 1).split(u'/');
-        const auto added = col.Add(entry.left(equals), rest.value(1), rest.value(0), rest.value(2));
+        const auto added = col.Add(PassItem{entry.left(equals), rest.value(1), rest.value(0),
+                                            rest.value(2), {}, rest.value(3), rest.value(4)});
         if (!added)
             qFatal("bad fixture: %s", qPrintable(added.error().reason));
-        added.value()->Notes = rest.value(3);
-        added.value()->Otp = rest.value(4);
     }
     return col;
 }
@@ -30,7 +29,8 @@ PassCol entries(const QString &text)
 QString describe(const PassCol &col)
 {
     QStringList out;
-    for (const auto &item : col) {
+    for (qsizetype position = 1; position <= col.Count(); ++position) {
+        const auto item = col.Item(position).value();
         QString text = item->Site + u'=' + item->PassWord;
         const QStringList optional = {item->UserName, item->URL, item->Notes, item->Otp};
         qsizetype shown = optional.size();
@@ -38,8 +38,7 @@ QString describe(const PassCol &col)
             --shown;
         for (qsizetype i = 0; i < shown; ++i)
             text += u'/' + optional[i];
-        const auto found = col.Item(item->Site);
-        if (!found || found.value() != item)
+        if (col.PositionOf(item->Site) != position)
             text += QStringLiteral(" [not keyed by its site]");
         out.append(text);
     }
@@ -278,8 +277,12 @@ void TestMerge::threeWayLeavesInputsAlone()
 {
     const PassCol base = entries("A=1; B=2"), mine = entries("A=5; B=2"), theirs = entries("A=6");
     ThreeWayResult result = ThreeWay(base, mine, theirs);
-    for (const auto &item : result.entries)
-        item->PassWord = QStringLiteral("changed");
+    for (qsizetype i = 1; i <= result.entries.Count(); ++i) {
+        PassItem changed = *result.entries.Item(i).value();
+        changed.PassWord = QStringLiteral("changed");
+        QVERIFY(result.entries.Remove(i).ok());
+        QVERIFY(result.entries.Add(changed).ok());
+    }
     QCOMPARE(describe(base), QString("A=1; B=2"));
     QCOMPARE(describe(mine), QString("A=5; B=2"));
     QCOMPARE(describe(theirs), QString("A=6"));

@@ -15,7 +15,7 @@ private slots:
     void removeByKey();
     void refusalsLeaveCollectionAsItWas_data();
     void refusalsLeaveCollectionAsItWas();
-    void changingKeyFieldDoesNotRekey();
+    void itemsOutliveTheirEntry();
     void copiesAreIndependent();
     void rawData_data();
     void rawData();
@@ -44,7 +44,8 @@ void TestPassCol::addKeysBySiteAndFindsAnyCase()
     QCOMPARE(added.value()->Key, site);
     const auto found = col.Item(lookup);
     QVERIFY(found.ok());
-    QCOMPARE(found.value(), added.value());
+    QCOMPARE(found.value()->Site, site);
+    QCOMPARE(found.value()->Key, site);
 }
 
 void TestPassCol::duplicateKeyRefusedWithCountUnchanged_data()
@@ -133,15 +134,15 @@ void TestPassCol::refusalsLeaveCollectionAsItWas()
     QCOMPARE(col.Count(), 2);
 }
 
-void TestPassCol::changingKeyFieldDoesNotRekey()
+void TestPassCol::itemsOutliveTheirEntry()
 {
     PassCol col;
-    auto item = col.Add("one", "", "", "").value();
-    item->Key = "renamed";
-    QVERIFY(col.Item("one").ok());
+    const auto item = col.Add("one", "ann", "secret", "").value();
     QVERIFY(col.Remove("one").ok());
-    QCOMPARE(col.Count(), 0);
-    QVERIFY(col.Add("one", "", "", "").ok());
+    QVERIFY(col.Add("one", "bob", "other", "").ok());
+    QCOMPARE(item->UserName, QString("ann"));
+    QCOMPARE(item->PassWord, QString("secret"));
+    QCOMPARE(col.Item("one").value()->UserName, QString("bob"));
 }
 
 void TestPassCol::copiesAreIndependent()

@@ -88,7 +88,10 @@ void TestReading::revealedTip()
     } else {
         f->unlock(Key);
         // Set in memory: the password holds "|", which a record line cannot.
-        f->state().PassData.Item("Beta").value()->PassWord = password;
+        PassItem beta = *f->state().PassData.Item("Beta").value();
+        beta.PassWord = password;
+        QVERIFY(f->state().PassData.Remove("Beta").ok());
+        QVERIFY(f->state().PassData.Add(beta).ok());
         f->main().DisplayItem("Beta");
         if (box == "ePwd") {
             f->click("Edit");

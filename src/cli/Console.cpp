@@ -35,7 +35,11 @@ void Console::Out(const QString &line)
 
 void Console::OutRaw(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    OutBytes(text.toUtf8());
+}
+
+void Console::OutBytes(QByteArrayView bytes)
+{
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
         && m_outputError == 0)
         m_outputError = errno;

@@ -30,6 +30,8 @@ public:
     void Err(const QString &line);
     // Writes the text as it is, without adding a line end.
     void OutRaw(const QString &text);
+    // UTF-8 written as it is.
+    void OutBytes(QByteArrayView bytes);
 
     // Whether everything written to standard output reached it, after a last
     // flush; otherwise the system's reason, and a regular file written to is

@@ -19,16 +19,22 @@ int List(const QStringList &words, Console &console)
     if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
         return Fail(console, opened.error());
     // Written in pieces, so a large store's list is never held whole twice.
-    QString text;
-    for (const auto &item : session.Entries()) {
-        text += console.Shown(item->Site);
-        text += u'\n';
-        if (text.size() >= 32768) {
-            console.OutRaw(text);
+    // Off a terminal a site's stored UTF-8 is already what is written.
+    const PassCol &entries = session.Entries();
+    QByteArray text;
+    for (qsizetype i = 1; i <= entries.Count(); ++i) {
+        const QUtf8StringView site = entries.At(i).Site;
+        if (console.OutputIsTerminal())
+            text += console.Shown(PassCol::Text(site)).toUtf8();
+        else
+            text.append(site.data(), site.size());
+        text += '\n';
+        if (text.size() >= 65536) {
+            console.OutBytes(text);
             text.clear();
         }
     }
-    console.OutRaw(text);
+    console.OutBytes(text);
     return 0;
 }
 

@@ -48,12 +48,13 @@ void removeInterruptedSaves(const QFileInfo &target)
 qsizetype plainLength(const PassCol &entries)
 {
     qsizetype length = 0;
-    for (const auto &item : entries) {
-        const qsizetype four = item->Site.size() + item->UserName.size()
-                + item->PassWord.size() + item->URL.size();
+    for (qsizetype i = 1; i <= entries.Count(); ++i) {
+        const PassCol::View entry = entries.At(i);
+        const qsizetype four = entry.Site.size() + entry.UserName.size()
+                + entry.PassWord.size() + entry.URL.size();
         length += four + 5;
-        if (item->HasNewFields())
-            length += 2 * (four + item->Notes.size() + item->Otp.size()) + 10;
+        if (!entry.Notes.isEmpty() || !entry.Otp.isEmpty())
+            length += 2 * (four + entry.Notes.size() + entry.Otp.size()) + 10;
     }
     return length;
 }
@@ -81,9 +82,12 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
         line.resize(line.capacity());
         Wipe(line);
     });
-    for (const auto &item : entries) {
+    // One item, refilled for each entry: its fields' storage is reused too.
+    PassItem item;
+    for (qsizetype i = 1; i <= entries.Count(); ++i) {
+        entries.Read(i, item);
         line.resize(0);
-        if (!StoredLine::AppendChecked(line, *item, StoreFormat::Compatible))
+        if (!StoredLine::AppendChecked(line, item, StoreFormat::Compatible))
             return *StoredLine::TooLong(entries, StoreFormat::Compatible);
         if (file.isEmpty()) {
             const auto digest = CheckSum::GetCheckSum(line);

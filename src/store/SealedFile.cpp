@@ -60,8 +60,10 @@ Result<SecretBytes> plaintextOf(const PassCol &entries)
 {
     SecretBytes plain;
     bool first = true;
-    for (const auto &item : entries) {
-        auto stored = StoredLine::Checked(*item, StoreFormat::Sealed);
+    PassItem item;
+    for (qsizetype i = 1; i <= entries.Count(); ++i) {
+        entries.Read(i, item);
+        auto stored = StoredLine::Checked(item, StoreFormat::Sealed);
         if (!stored)
             return *StoredLine::TooLong(entries, StoreFormat::Sealed);
         QByteArray utf8 = stored.value().toUtf8();

@@ -5,39 +5,34 @@
 void PassListModel::Refill(const PassCol &entries)
 {
     beginResetModel();
-    m_rows.clear();
-    m_rowByKey.clear();
-    m_rows.reserve(size_t(entries.Count()));
-    m_rowByKey.reserve(entries.Count());
-    for (const auto &item : entries) {
-        m_rowByKey.insert(PassCol::FoldKey(item->Key), int(m_rows.size()));
-        m_rows.push_back({item->Key, item->Site, item->UserName, item->URL, item->Notes});
-    }
+    m_entries = entries;
     endResetModel();
 }
 
 int PassListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_entries.Count());
 }
 
 QVariant PassListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    if (!index.isValid() || index.row() >= int(m_entries.Count()))
         return {};
-    const Row &row = m_rows[size_t(index.row())];
+    const PassCol::View row = m_entries.At(index.row() + 1);
     switch (role) {
-    case Qt::DisplayRole: return row.text;
+    case Qt::DisplayRole: return PassCol::Text(row.Site);
     // The user name tells two accounts on one site apart. The list draws plain
     // text, but a tooltip that looks like markup is read as markup.
-    case Qt::ToolTipRole:
-        return PlainText::Tip(row.userName.isEmpty()
-                                      ? row.text
-                                      : row.text + QStringLiteral("\nUsername: ") + row.userName);
-    case KeyRole: return row.key;
-    case UserNameRole: return row.userName;
-    case UrlRole: return row.url;
-    case NotesRole: return row.notes;
+    case Qt::ToolTipRole: {
+        const QString site = PassCol::Text(row.Site);
+        return PlainText::Tip(row.UserName.isEmpty() ? site
+                                                     : site + QStringLiteral("\nUsername: ")
+                                      + PassCol::Text(row.UserName));
+    }
+    case KeyRole: return PassCol::Text(row.Key);
+    case UserNameRole: return PassCol::Text(row.UserName);
+    case UrlRole: return PassCol::Text(row.URL);
+    case NotesRole: return PassCol::Text(row.Notes);
     default: return {};
     }
 }
@@ -51,10 +46,11 @@ QVariant PassListModel::headerData(int section, Qt::Orientation orientation, int
 
 QString PassListModel::KeyAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].key : QString();
+    return row >= 0 && row < int(m_entries.Count()) ? PassCol::Text(m_entries.At(row + 1).Key)
+                                                    : QString();
 }
 
 int PassListModel::RowOfKey(const QString &key) const
 {
-    return m_rowByKey.value(PassCol::FoldKey(key), -1);
+    return int(m_entries.PositionOf(key)) - 1;
 }

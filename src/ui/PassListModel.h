@@ -3,16 +3,15 @@
 #include "entries/PassCol.h"
 
 #include <QAbstractListModel>
-#include <QHash>
 #include <QString>
 
-#include <vector>
 
 // The rows of the entry list: one per entry, keyed by the entry's Key and
 // showing its Site, in collection order, with its user name in the row's
 // tooltip. A refill is one model reset. The user name, address and notes ride
 // along for the find field and the tooltip; never the password or the
-// one-time password.
+// one-time password. The model holds a copy of the collection, which shares
+// its text, and builds a row's texts only when they are asked for.
 class PassListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -32,13 +31,5 @@ public:
     int RowOfKey(const QString &key) const;
 
 private:
-    struct Row {
-        QString key;
-        QString text;
-        QString userName;
-        QString url;
-        QString notes;
-    };
-    std::vector<Row> m_rows;
-    QHash<QString, int> m_rowByKey;
+    PassCol m_entries;
 };

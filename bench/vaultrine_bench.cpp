@@ -57,13 +57,12 @@ PassCol generatedStore(int entries, bool notes = false)
     PassCol col;
     for (int i = 0; i < entries; ++i) {
         const bool special = i % 5 == 0;
-        const auto added = col.Add(
+        col.Add(PassItem{
                 QStringLiteral("Site number %1").arg(i),
                 special ? QStringLiteral("user%1@example.org").arg(i) : QStringLiteral("user%1").arg(i),
                 special ? QStringLiteral("p-%1_Ab3!é").arg(i) : QStringLiteral("Pw%1xY7z").arg(i),
-                QStringLiteral("https://site%1.example.com/login").arg(i));
-        if (notes && i % 10 == 0)
-            added.value()->Notes = noteOf(i);
+                QStringLiteral("https://site%1.example.com/login").arg(i), {},
+                notes && i % 10 == 0 ? noteOf(i) : QString(), {}});
     }
     return col;
 }

@@ -1,5 +1,9 @@
 #include "crypto/PassEncrypt.h"
 
+#include "crypto/SecretBytes.h"
+
+#include <algorithm>
+
 namespace {
 
 constexpr int CharacterCount = 0x10000;
@@ -207,24 +211,28 @@ Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key
     return out;
 }
 
-Status PassEncrypt::DecryptInPlace(QString &text, const QString &key) const
-{
-    if (text.isEmpty())
-        return {};
-    if (const Status usable = checkUsable(key); !usable)
-        return usable;
+namespace {
 
+// Reads one cipher character, from text or from bytes.
+inline char16_t codeAt(const QChar *text, qsizetype i)
+{
+    return text[i].unicode();
+}
+
+inline char16_t codeAt(const char *bytes, qsizetype i)
+{
+    return static_cast<unsigned char>(bytes[i]);
+}
+
+} // namespace
+
+template <typename Source>
+void PassEncrypt::decipher(const Source *srcA, qsizetype nA, QChar *a, const Source *srcB,
+                           qsizetype nB, QChar *b, const KeyValues &keys) const
+{
     const int u = UpperBound();
-    const KeyValues keys = keyValues(key);
     const int *k = keys.constData();
-    const qsizetype n = text.size();
     const qsizetype m = keys.size();
-    // Each character is read once, right before it is replaced, so the text
-    // can be its own output. data() copies it first if it is shared.
-    QChar *c = text.data();
-    // Key position of the last character, counted from zero.
-    qsizetype j = (n - 1) % m;
-    int next = u;
     const qint16 *values = m_values.data();
     // Every s in [low, high) has its character and that character's value
     // ready; outside it (a table with repeated characters) charAt wraps.
@@ -232,18 +240,87 @@ Status PassEncrypt::DecryptInPlace(QString &text, const QString &key) const
     const int high = int(m_wrapped.size()) - m_wrapOffset;
     const QChar *chars = m_wrapped.data() + m_wrapOffset;
     const qint16 *charValues = m_wrappedValues.data() + m_wrapOffset;
-    for (qsizetype i = n - 1; i >= 0; --i) {
-        const int s = values[c[i].unicode()] - k[j] - next;
+    // Right to left, each character read once, right before its place is
+    // written: a source may be its own output. Each character depends on the
+    // one to its right, so one text is a chain of dependent lookups; two
+    // texts stepped together are two chains the processor runs side by side.
+    struct Chain {
+        const Source *src;
+        QChar *out;
+        qsizetype i;
+        qsizetype j; // the key position of character i
+        int next;    // the value of character i + 1
+    };
+    Chain first{srcA, a, nA - 1, nA > 0 ? (nA - 1) % m : 0, u};
+    Chain second{srcB, b, nB - 1, nB > 0 ? (nB - 1) % m : 0, u};
+    const auto step = [&](Chain &c) {
+        const int s = values[codeAt(c.src, c.i)] - k[c.j] - c.next;
         if (s >= low && s < high) {
-            c[i] = chars[s];
-            next = charValues[s];
+            c.out[c.i] = chars[s];
+            c.next = charValues[s];
         } else {
             const QChar plain = charAt(s);
-            c[i] = plain;
-            next = valueOf(plain);
+            c.out[c.i] = plain;
+            c.next = valueOf(plain);
         }
-        if (--j < 0)
-            j = m - 1;
+        if (--c.j < 0)
+            c.j = m - 1;
+        --c.i;
+    };
+    while (first.i >= 0 && second.i >= 0) {
+        step(first);
+        step(second);
     }
+    while (first.i >= 0)
+        step(first);
+    while (second.i >= 0)
+        step(second);
+}
+
+Status PassEncrypt::DecryptInPlace(QString &text, const QString &key) const
+{
+    if (text.isEmpty())
+        return {};
+    if (const Status usable = checkUsable(key); !usable)
+        return usable;
+    // data() copies the text first if it is shared.
+    QChar *c = text.data();
+    decipher<QChar>(c, text.size(), c, nullptr, 0, nullptr, keyValues(key));
+    return {};
+}
+
+namespace {
+
+// Room for n characters in text, in its own storage when that is large
+// enough; storage it outgrows is wiped.
+void fit(QString &text, qsizetype n)
+{
+    if (n > text.capacity()) {
+        Wipe(text);
+        text.reserve(std::max<qsizetype>(n, 256));
+    }
+    text.resize(n);
+}
+
+} // namespace
+
+Status PassEncrypt::DecryptLatin1(QByteArrayView bytes, const QString &key, QString &text) const
+{
+    return DecryptLatin1(bytes, {}, key, text, text);
+}
+
+Status PassEncrypt::DecryptLatin1(QByteArrayView first, QByteArrayView second,
+                                  const QString &key, QString &firstText,
+                                  QString &secondText) const
+{
+    fit(firstText, first.size());
+    if (!second.isEmpty())
+        fit(secondText, second.size());
+    if (first.isEmpty() && second.isEmpty())
+        return {};
+    if (const Status usable = checkUsable(key); !usable)
+        return usable;
+    decipher(first.constData(), first.size(), firstText.data(), second.constData(),
+             second.size(), second.isEmpty() ? nullptr : secondText.data(), keyValues(key));
     return {};
 }

@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QString>
+#include <QByteArrayView>
 #include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
@@ -43,6 +44,13 @@ public:
     Result<QString> DecryptText(const QString &text, const QString &key) const;
     // DecryptText into text itself: no second copy of a text it alone holds.
     Status DecryptInPlace(QString &text, const QString &key) const;
+    // DecryptText of bytes read as Latin-1, into text, which reuses its own
+    // storage when that is large enough; storage it outgrows is wiped.
+    Status DecryptLatin1(QByteArrayView bytes, const QString &key, QString &text) const;
+    // The same for two texts at once, nearly twice as fast as one after the
+    // other. An empty second leaves secondText as it is.
+    Status DecryptLatin1(QByteArrayView first, QByteArrayView second, const QString &key,
+                         QString &firstText, QString &secondText) const;
 
     // True when every character of text is in the table.
     bool Carries(QStringView text) const;
@@ -53,6 +61,11 @@ private:
     Status checkUsable(const QString &key) const;
     using KeyValues = QVarLengthArray<int, 64>;
     KeyValues keyValues(const QString &key) const;
+    // Deciphers nA characters of srcA into a and nB of srcB into b (each
+    // output may be its source).
+    template <typename Source>
+    void decipher(const Source *srcA, qsizetype nA, QChar *a, const Source *srcB, qsizetype nB,
+                  QChar *b, const KeyValues &keys) const;
     int valueOf(QChar c) const { return m_values[c.unicode()]; }
     QChar charAt(int s) const;
     // Sums and differences of three values lie in [-2U, 3U]; outside that

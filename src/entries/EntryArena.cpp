@@ -1,5 +1,7 @@
 #include "entries/EntryArena.h"
 
+#include "platform/HugePages.h"
+
 #include <QStringEncoder>
 
 #include <sodium.h>
@@ -47,6 +49,7 @@ void EntryArena::grow(size_t needed)
     char *data = static_cast<char *>(std::malloc(capacity));
     if (!data)
         qBadAlloc();
+    AdviseHugePages(data, capacity);
     if (m_size)
         std::memcpy(data, m_data, m_size);
     release(m_data, m_size);

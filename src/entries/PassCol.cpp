@@ -1,6 +1,7 @@
 #include "entries/PassCol.h"
 
 #include "crypto/SecretBytes.h"
+#include "platform/HugePages.h"
 
 #include <QHashFunctions>
 #include <QStringDecoder>
@@ -147,9 +148,13 @@ QUtf8StringView PassCol::keyOf(qsizetype index) const
 
 qsizetype PassCol::find(QStringView key) const
 {
+    return find(key, hashOf(key));
+}
+
+qsizetype PassCol::find(QStringView key, quint32 hash) const
+{
     if (m_slots.empty())
         return 0;
-    const quint32 hash = hashOf(key);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &slot = m_slots[i];
@@ -160,20 +165,9 @@ qsizetype PassCol::find(QStringView key) const
     }
 }
 
-void PassCol::insertSlot(quint32 position, quint32 hash)
-{
-    if (2 * (m_records.size() + 1) > m_slots.size())
-        rehash(std::max<size_t>(16, 2 * m_slots.size()));
-    const size_t mask = m_slots.size() - 1;
-    size_t i = hash & mask;
-    while (m_slots[i].position != 0)
-        i = (i + 1) & mask;
-    m_slots[i] = {position, hash};
-}
-
 void PassCol::rehash(size_t slotCount)
 {
-    std::vector<Slot> old(slotCount);
+    Slots old(slotCount);
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (const Slot &slot : old) {
@@ -210,7 +204,10 @@ void PassCol::eraseSlot(quint32 position)
 
 void PassCol::Reserve(qsizetype count, qsizetype textBytes)
 {
-    m_records.reserve(size_t(count));
+    if (size_t(count) > m_records.capacity()) {
+        m_records.reserve(size_t(count));
+        AdviseHugePages(m_records.data(), m_records.capacity() * sizeof(Record));
+    }
     size_t slotCount = 16;
     while (slotCount < 2 * size_t(count))
         slotCount *= 2;
@@ -225,9 +222,16 @@ void PassCol::Reserve(qsizetype count, qsizetype textBytes)
 
 Status PassCol::append(const Fields &entry, QStringView key)
 {
-    if (find(key) != 0)
-        return Error{ErrorKind::DuplicateKey,
-                     QStringLiteral("An entry named \"%1\" already exists.").arg(key)};
+    const quint32 hash = hashOf(key);
+    // One probe finds a duplicate or the free slot the new entry takes.
+    if (2 * (m_records.size() + 1) > m_slots.size())
+        rehash(std::max<size_t>(16, 2 * m_slots.size()));
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = hash & mask;
+    for (; m_slots[slot].position != 0; slot = (slot + 1) & mask)
+        if (m_slots[slot].hash == hash && sameKey(key, keyOf(m_slots[slot].position - 1)))
+            return Error{ErrorKind::DuplicateKey,
+                         QStringLiteral("An entry named \"%1\" already exists.").arg(key)};
     // A shared arena is left to its other holders, as it is.
     if (!m_arena)
         m_arena = std::make_shared<EntryArena>();
@@ -246,7 +250,7 @@ Status PassCol::append(const Fields &entry, QStringView key)
         record.length[f] = m_arena->Append(f == KeyField ? key : fields[f]);
     }
     m_records.push_back(record);
-    insertSlot(quint32(m_records.size()), hashOf(key));
+    m_slots[slot] = {quint32(m_records.size()), hash};
     return {};
 }
 

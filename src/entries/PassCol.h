@@ -3,6 +3,7 @@
 #include "Result.h"
 #include "entries/EntryArena.h"
 #include "entries/PassItem.h"
+#include "platform/HugePages.h"
 
 #include <QString>
 #include <QStringView>
@@ -114,11 +115,12 @@ private:
     static quint32 hashOf(QUtf8StringView key);
     static quint32 hashOf(QStringView key);
     qsizetype find(QStringView key) const;
-    void insertSlot(quint32 position, quint32 hash);
+    qsizetype find(QStringView key, quint32 hash) const;
     void eraseSlot(quint32 position);
     void rehash(size_t slotCount);
 
     std::shared_ptr<EntryArena> m_arena;
     std::vector<Record> m_records;
-    std::vector<Slot> m_slots;
+    using Slots = std::vector<Slot, LargeAllocator<Slot>>;
+    Slots m_slots;
 };

@@ -1,9 +1,12 @@
 #include "store/DataFileText.h"
 
+#include "platform/HugePages.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace DataFileText {
@@ -109,6 +112,30 @@ bool IsAscii(QByteArrayView bytes)
     return !hasHighByte(bytes);
 }
 
+qsizetype CountLineEnds(QByteArrayView bytes)
+{
+    // Eight bytes at a time: after the xor a CR is a zero byte, the
+    // carry-free zero-byte test marks exactly those with their high bit, and
+    // a multiplication adds the marks up.
+    constexpr quint64 Low7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr quint64 Crs = 0x0D0D0D0D0D0D0D0DULL;
+    constexpr quint64 Ones = 0x0101010101010101ULL;
+    const char *p = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype count = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        const quint64 t = word ^ Crs;
+        const quint64 marks = ~(((t & Low7) + Low7) | t | Low7) >> 7;
+        count += qsizetype((marks * Ones) >> 56);
+    }
+    for (; i < n; ++i)
+        count += p[i] == '\r';
+    return count;
+}
+
 void ForEachAsciiLine(QByteArrayView bytes,
                       const std::function<bool(qsizetype, QByteArrayView)> &visit)
 {
@@ -142,8 +169,17 @@ Result<QByteArray> ReadBytes(const QString &path, std::optional<FileStatus> *sta
     if (status)
         if (const auto taken = FileStatus::OfHandle(file.handle(), path))
             before = taken.value();
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Sized up front, so that a large file is read into huge pages where the
+    // system has them; whatever was added since its size was taken follows.
+    const qint64 expected = file.size();
+    QByteArray bytes(qsizetype(std::max<qint64>(expected, 0)), Qt::Uninitialized);
+    AdviseHugePages(bytes.data(), size_t(bytes.size()));
+    const qint64 got = expected > 0 ? file.read(bytes.data(), expected) : 0;
+    if (got >= 0) {
+        bytes.truncate(qsizetype(got));
+        bytes += file.readAll();
+    }
+    if (got < 0 || file.error() != QFileDevice::NoError)
         return Error{ErrorKind::Unreadable,
                      QStringLiteral("%1 cannot be read: %2.").arg(path, file.errorString())};
     if (status) {

@@ -51,20 +51,6 @@ void addEntry(LoadedStore &store, qsizetype lineNumber, const PassCol::Fields &f
                  fields.Site.toString()});
 }
 
-// text's bytes as the characters of line, in line's own storage when it is
-// large enough; storage it outgrows is wiped before it is freed.
-void widen(QString &line, QByteArrayView text)
-{
-    const qsizetype n = text.size();
-    if (n > line.capacity()) {
-        Wipe(line);
-        line.reserve(std::max<qsizetype>(n, 256));
-    }
-    line.resize(n);
-    QChar *out = line.data();
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = QChar(char16_t(static_cast<unsigned char>(text[i])));
-}
 
 bool isBlank(const QString &line)
 {
@@ -159,9 +145,32 @@ Result<LoadedStore> LoadEncryptedBytes(const QByteArray &bytes, const QString &k
     const PassEncrypt &cipher = PassEncrypt::Standard();
     LoadedStore store;
     QString eSum;
-    QString line;
+    // Record lines are deciphered two at a time (the cipher's fast way), the
+    // earlier one waiting in pending for its partner.
+    QString lines[2];
+    struct Line {
+        qsizetype index = -1;
+        QByteArrayView text;
+    } pending;
     StoredLine::Parsed parsed;
     std::optional<Error> failed;
+    const auto load = [&](qsizetype index, const QString &line) {
+        if (!store.digestChecked && !CheckSum::CheckMD5(line, eSum, store.digestChecked)) {
+            failed = Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
+            return false;
+        }
+        StoredLine::Parse(line, parsed);
+        addEntry(store, index + 1, parsed.Fields(), line.size(), StoreFormat::Compatible);
+        return true;
+    };
+    const auto decipher = [&](const Line &first, const Line &second) {
+        if (const Status done = cipher.DecryptLatin1(first.text, second.text, key, lines[0], lines[1]);
+            !done) {
+            failed = done.error();
+            return false;
+        }
+        return load(first.index, lines[0]) && (second.index < 0 || load(second.index, lines[1]));
+    };
     bool holdsRecords = false;
     DataFileText::ForEachAsciiLine(bytes, [&](qsizetype index, QByteArrayView text) {
         if (index == 0) {
@@ -177,22 +186,21 @@ Result<LoadedStore> LoadEncryptedBytes(const QByteArray &bytes, const QString &k
                 return false;
             }
             // No more entries than lines, and no more text than the file.
-            store.entries.Reserve(bytes.count('\r') + 1, bytes.size());
+            store.entries.Reserve(DataFileText::CountLineEnds(bytes) + 1, bytes.size());
         }
-        widen(line, text);
-        if (const Status deciphered = cipher.DecryptInPlace(line, key); !deciphered) {
-            failed = deciphered.error();
-            return false;
+        if (pending.index < 0) {
+            pending = {index, text};
+            return true;
         }
-        if (!store.digestChecked && !CheckSum::CheckMD5(line, eSum, store.digestChecked)) {
-            failed = Error{ErrorKind::WrongPassword, QStringLiteral("Your password is invalid!")};
-            return false;
-        }
-        StoredLine::Parse(line, parsed);
-        addEntry(store, index + 1, parsed.Fields(), line.size(), StoreFormat::Compatible);
-        return true;
+        const Line first = std::exchange(pending, Line());
+        return decipher(first, {index, text});
     });
-    Wipe(line);
+    if (!failed && pending.index >= 0)
+        decipher(pending, Line());
+    for (QString &line : lines) {
+        line.resize(line.capacity());
+        Wipe(line);
+    }
     if (failed)
         return *failed;
     // An empty or header-only file: the rule for those is LoadEncryptedLines'.
@@ -210,10 +218,12 @@ Result<QStringList> ReadEncryptedLines(const QString &path)
 
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key)
 {
-    auto lines = ReadEncryptedLines(path);
-    if (!lines)
-        return lines.error();
-    return LoadEncryptedLines(std::move(lines.value()), key);
+    if (!QFileInfo::exists(path))
+        return LoadEncryptedBytes(QByteArray(), key);
+    const auto bytes = DataFileText::ReadBytes(path);
+    if (!bytes)
+        return bytes.error();
+    return LoadEncryptedBytes(bytes.value(), key);
 }
 
 Result<bool> HoldsRecords(const QByteArray &bytes)

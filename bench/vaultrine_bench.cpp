@@ -7,6 +7,7 @@
 #include "crypto/SealedKey.h"
 #include "entries/Merge.h"
 #include "platform/RecordingPlatform.h"
+#include "startup/Login.h"
 #include "startup/SharedState.h"
 #include "startup/Startup.h"
 #include "store/CheckSum.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -307,6 +310,32 @@ void BM_UpdatePassList(benchmark::State &state)
     }
 }
 
+// From Start in the master-password dialog to the main window painted with
+// the list: what the user waits for once the password is typed.
+void BM_StartToList(benchmark::State &state)
+{
+    const QString folder = storeFolder(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordingPlatform platform(folder);
+        auto startup = std::make_unique<Startup>(platform, folder);
+        startup->Run();
+        startup->Dialog().findChild<QLineEdit *>(QStringLiteral("MPwd"))->setText(Key);
+        auto *start = startup->Dialog().findChild<QPushButton *>(QStringLiteral("Start"));
+        QApplication::processEvents();
+        state.ResumeTiming();
+        start->click();
+        Main &main = startup->MainWindow();
+        main.repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (!main.isVisible() || startup->State().PassData.Count() != state.range(0))
+            state.SkipWithError("the list was not shown");
+        startup.reset();
+        state.ResumeTiming();
+    }
+}
+
 // The peak resident memory of a child process that loads the store, beside
 // one that only starts: the operating system's own accounting.
 void BM_PeakMemoryOfLoad(benchmark::State &state)
@@ -363,6 +392,7 @@ BENCHMARK(BM_GuessSealed)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeTwoWay)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_CollectBoth)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdatePassList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryOfLoad)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

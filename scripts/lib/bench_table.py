@@ -29,6 +29,7 @@ PAIRS = [
     ("save sealed 100,000", "BM_SaveSealed/100000", "BM_SaveStore/entries:100000/notes:0"),
     ("merge two 10,000-entry stores", "BM_MergeTwoWay/10000", "BM_Floor_CollectBoth/10000"),
     ("refill the window's list, 100,000", "BM_UpdatePassList/100000", None),
+    ("from Start to the list shown, 100,000", "BM_StartToList/100000", None),
 ]
 
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}

@@ -2,6 +2,8 @@
 
 #include "crypto/SecretBytes.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 
 namespace {
@@ -18,6 +20,12 @@ QString baseCharacters()
     for (char c = 'a'; c <= 'z'; ++c)
         base += QLatin1Char(c);
     return base;
+}
+
+// A character's byte in a file: Latin-1, "?" for a character outside it.
+char fileByte(QChar c)
+{
+    return c.unicode() < 0x100 ? char(c.unicode()) : '?';
 }
 
 // s mod u, between 0 and u - 1, also for negative s.
@@ -82,11 +90,13 @@ void PassEncrypt::rebuildLookup()
             m_values[slot.front().unicode()] = qint16(i);
     }
     m_wrapped.clear();
+    m_wrappedBytes.clear();
     m_wrappedValues.clear();
     m_wrapOffset = 2 * u;
     if (u >= 1)
         for (int s = -2 * u; s <= 3 * u; ++s) {
             m_wrapped.push_back(charAt(s));
+            m_wrappedBytes.push_back(fileByte(charAt(s)));
             m_wrappedValues.push_back(qint16(valueOf(charAt(s))));
         }
 }
@@ -126,11 +136,11 @@ bool PassEncrypt::Carries(QStringView text) const
     return true;
 }
 
-Status PassEncrypt::checkUsable(const QString &key) const
+Status PassEncrypt::checkUsable(qsizetype keyLength) const
 {
     if (UpperBound() < 1)
         return Error{ErrorKind::Failed, QStringLiteral("The cipher table has not been built.")};
-    if (key.isEmpty())
+    if (keyLength == 0)
         return Error{ErrorKind::EmptyKey, QStringLiteral("The master password is empty.")};
     return {};
 }
@@ -148,7 +158,7 @@ Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key
 {
     if (text.isEmpty())
         return QString();
-    if (const Status usable = checkUsable(key); !usable)
+    if (const Status usable = checkUsable(key.size()); !usable)
         return usable.error();
 
     const int u = UpperBound();
@@ -168,17 +178,40 @@ Result<QString> PassEncrypt::EncryptText(const QString &text, const QString &key
     return out;
 }
 
+PassEncrypt::PreparedKey::~PreparedKey()
+{
+    sodium_memzero(m_values.data(), size_t(m_values.size()) * sizeof(int));
+}
+
+PassEncrypt::PreparedKey PassEncrypt::Prepare(const QString &key) const
+{
+    PreparedKey prepared;
+    if (UpperBound() >= 1)
+        prepared.m_values = keyValues(key);
+    return prepared;
+}
+
 Status PassEncrypt::AppendEncrypted(QStringView text, const QString &key, QByteArray &out) const
 {
     if (text.isEmpty())
         return {};
-    if (const Status usable = checkUsable(key); !usable)
+    if (const Status usable = checkUsable(key.size()); !usable)
+        return usable;
+    return AppendEncrypted(text, Prepare(key), out);
+}
+
+Status PassEncrypt::AppendEncrypted(QStringView text, const PreparedKey &key,
+                                    QByteArray &out) const
+{
+    if (text.isEmpty())
+        return {};
+    if (const Status usable = checkUsable(key.m_values.size()); !usable)
         return usable;
 
     const int u = UpperBound();
-    const KeyValues k = keyValues(key);
+    const int *k = key.m_values.constData();
     const qsizetype n = text.size();
-    const qsizetype m = k.size();
+    const qsizetype m = key.m_values.size();
     const qsizetype at = out.size();
     out.resize(at + n);
     char *dst = out.data() + at;
@@ -186,20 +219,22 @@ Status PassEncrypt::AppendEncrypted(QStringView text, const QString &key, QByteA
     const qint16 *values = m_values.data();
     const int low = -m_wrapOffset;
     const int high = int(m_wrapped.size()) - m_wrapOffset;
-    const QChar *chars = m_wrapped.data() + m_wrapOffset;
+    const char *bytes = m_wrappedBytes.data() + m_wrapOffset;
+    const auto put = [&](qsizetype i, int s) {
+        dst[i] = s >= low && s < high ? bytes[s] : fileByte(charAt(s));
+    };
     // Each character's value is looked up once: as the right neighbour, then
-    // as the character itself.
+    // as the character itself. The last character's neighbour is the end.
     int value = values[src[0].unicode()];
     qsizetype j = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const int next = i + 1 < n ? values[src[i + 1].unicode()] : u;
-        const int s = k[j] + value + next;
-        const char16_t c = (s >= low && s < high ? chars[s] : charAt(s)).unicode();
-        dst[i] = c < 0x100 ? char(c) : '?';
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const int next = values[src[i + 1].unicode()];
+        put(i, k[j] + value + next);
         value = next;
         if (++j == m)
             j = 0;
     }
+    put(n - 1, k[j] + value + u);
     return {};
 }
 
@@ -281,7 +316,7 @@ Status PassEncrypt::DecryptInPlace(QString &text, const QString &key) const
 {
     if (text.isEmpty())
         return {};
-    if (const Status usable = checkUsable(key); !usable)
+    if (const Status usable = checkUsable(key.size()); !usable)
         return usable;
     // data() copies the text first if it is shared.
     QChar *c = text.data();
@@ -318,7 +353,7 @@ Status PassEncrypt::DecryptLatin1(QByteArrayView first, QByteArrayView second,
         fit(secondText, second.size());
     if (first.isEmpty() && second.isEmpty())
         return {};
-    if (const Status usable = checkUsable(key); !usable)
+    if (const Status usable = checkUsable(key.size()); !usable)
         return usable;
     decipher(first.constData(), first.size(), firstText.data(), second.constData(),
              second.size(), second.isEmpty() ? nullptr : secondText.data(), keyValues(key));

@@ -41,6 +41,18 @@ public:
     // Appends EncryptText(text, key) to out, one byte per character (Latin-1,
     // "?" for a table character outside it): a file is built in one buffer.
     Status AppendEncrypted(QStringView text, const QString &key, QByteArray &out) const;
+    // A master password's table values, looked up once for all the lines of a
+    // file; wiped when dropped.
+    class PreparedKey {
+    public:
+        ~PreparedKey();
+
+    private:
+        friend class PassEncrypt;
+        QVarLengthArray<int, 64> m_values;
+    };
+    PreparedKey Prepare(const QString &key) const;
+    Status AppendEncrypted(QStringView text, const PreparedKey &key, QByteArray &out) const;
     Result<QString> DecryptText(const QString &text, const QString &key) const;
     // DecryptText into text itself: no second copy of a text it alone holds.
     Status DecryptInPlace(QString &text, const QString &key) const;
@@ -58,7 +70,7 @@ public:
 
 private:
     void rebuildLookup();
-    Status checkUsable(const QString &key) const;
+    Status checkUsable(qsizetype keyLength) const;
     using KeyValues = QVarLengthArray<int, 64>;
     KeyValues keyValues(const QString &key) const;
     // Deciphers nA characters of srcA into a and nB of srcB into b (each
@@ -80,6 +92,7 @@ private:
     std::vector<qint16> m_values; // CharIndex of every single 16-bit character
     std::vector<QChar> m_chars;   // slot characters 0 to U - 1
     std::vector<QChar> m_wrapped; // the character for every s in [-2U, 3U]
+    std::vector<char> m_wrappedBytes; // and its byte in a file
     std::vector<qint16> m_wrappedValues; // and that character's value
     int m_wrapOffset = 0;
     std::vector<quint8> m_inTable; // whether a character stands in any slot

@@ -84,6 +84,7 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
     });
     // One item, refilled for each entry: its fields' storage is reused too.
     PassItem item;
+    const PassEncrypt::PreparedKey prepared = cipher.Prepare(key);
     for (qsizetype i = 1; i <= entries.Count(); ++i) {
         entries.Read(i, item);
         line.resize(0);
@@ -97,7 +98,7 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
             file += digest.value().toLatin1();
         }
         file += "\r\n";
-        if (const Status enciphered = cipher.AppendEncrypted(line, key, file); !enciphered)
+        if (const Status enciphered = cipher.AppendEncrypted(line, prepared, file); !enciphered)
             return enciphered.error();
     }
     if (file.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "store/DataFileText.h"
 
+#include "crypto/SecretBytes.h"
 #include "platform/HugePages.h"
 
 #include <QFile>
@@ -110,6 +111,19 @@ QStringList LinesOf(const QByteArray &bytes)
 bool IsAscii(QByteArrayView bytes)
 {
     return !hasHighByte(bytes);
+}
+
+void Latin1Into(QByteArrayView ascii, QString &line)
+{
+    const qsizetype n = ascii.size();
+    if (n > line.capacity()) {
+        Wipe(line);
+        line.reserve(std::max<qsizetype>(n, 256));
+    }
+    line.resize(n);
+    QChar *out = line.data();
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = QChar(char16_t(static_cast<unsigned char>(ascii[i])));
 }
 
 qsizetype CountLineEnds(QByteArrayView bytes)

@@ -31,6 +31,9 @@ QStringList LinesOf(const QByteArray &bytes);
 // Whether every byte is ASCII: each byte is then its character in either
 // encoding, and no byte-order mark is there to drop.
 bool IsAscii(QByteArrayView bytes);
+// line set to ASCII bytes' characters, in its own storage when that is large
+// enough; storage it outgrows is wiped.
+void Latin1Into(QByteArrayView ascii, QString &line);
 // How many CRs bytes hold: one less than the most lines they can split into.
 qsizetype CountLineEnds(QByteArrayView bytes);
 // Each line of ASCII bytes as LinesOf splits them, counted from 0, until

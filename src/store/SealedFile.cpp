@@ -182,6 +182,24 @@ Result<LoadedStore> Open(const Parsed &file, const SealedKey &key)
 
 LoadedStore LoadPlaintext(QByteArrayView plaintext)
 {
+    // Stored lines are ASCII: each is read into one reused buffer, and its
+    // entry's text goes straight into the collection.
+    if (DataFileText::IsAscii(plaintext)) {
+        LoadedStore store;
+        store.digestChecked = true;
+        store.entries.Reserve(DataFileText::CountLineEnds(plaintext) + 1, plaintext.size());
+        QString line;
+        DataFileText::ForEachAsciiLine(plaintext, [&](qsizetype index, QByteArrayView text) {
+            if (!text.isEmpty()) {
+                DataFileText::Latin1Into(text, line);
+                DataReader::AddStoredLine(store, index + 1, line, StoreFormat::Sealed);
+            }
+            return true;
+        });
+        line.resize(line.capacity());
+        Wipe(line);
+        return store;
+    }
     QString text = QString::fromUtf8(plaintext);
     QStringList lines = DataFileText::SplitLines(text);
     Wipe(text);

@@ -214,8 +214,11 @@ void PassCol::Reserve(qsizetype count, qsizetype textBytes)
     if (slotCount > m_slots.size())
         rehash(slotCount);
     if (textBytes > 0) {
+        // Growing moves the text: a shared arena is left to its other holders.
         if (!m_arena)
             m_arena = std::make_shared<EntryArena>();
+        else if (m_arena.use_count() > 1)
+            m_arena = std::make_shared<EntryArena>(*m_arena);
         m_arena->Reserve(size_t(textBytes));
     }
 }

@@ -20,7 +20,8 @@
 // The entries' text lives in one EntryArena, as UTF-8, with a fixed-size record
 // per entry: a store of any size is a handful of allocations. An entry is
 // immutable once added; Item() builds a PassItem from it, At() gives views.
-// Copies share the arena until either of them adds an entry.
+// Copies share the arena until either of them adds an entry or reserves room
+// for text.
 class PassCol {
 public:
     using ItemPtr = std::shared_ptr<const PassItem>;

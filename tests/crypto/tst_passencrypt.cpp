@@ -91,6 +91,9 @@ private slots:
     void wrongKeyGivesTextOfSameLength();
     void emptyTextAndEmptyKey();
     void longKeyRoundTrip();
+    void decryptLatin1MatchesDecryptText_data();
+    void decryptLatin1MatchesDecryptText();
+    void decryptLatin1RefusesEmptyKey();
 };
 
 void TestPassEncrypt::tableAfterBuildAndExtend()
@@ -333,6 +336,82 @@ void TestPassEncrypt::longKeyRoundTrip()
     const QString key30k = key.left(30000);
     const QString shortText = text.left(300);
     QCOMPARE(cipher().EncryptText(shortText, key30k).value(), referenceEncrypt(shortText, key30k));
+}
+
+void TestPassEncrypt::decryptLatin1MatchesDecryptText_data()
+{
+    QTest::addColumn<int>("firstLength");
+    QTest::addColumn<int>("secondLength");
+    QTest::addColumn<int>("keyLength");
+    QTest::addColumn<bool>("repeatedTable");
+    QTest::newRow("second empty") << 30 << 0 << 7 << false;
+    QTest::newRow("both empty") << 0 << 0 << 7 << false;
+    QTest::newRow("first empty") << 0 << 12 << 7 << false;
+    QTest::newRow("equal lengths") << 40 << 40 << 9 << false;
+    QTest::newRow("first shorter") << 5 << 63 << 9 << false;
+    QTest::newRow("first longer") << 63 << 5 << 9 << false;
+    QTest::newRow("one character each") << 1 << 1 << 4 << false;
+    QTest::newRow("key length minus one") << 7 << 8 << 8 << false;
+    QTest::newRow("key length") << 8 << 8 << 8 << false;
+    QTest::newRow("key length plus one") << 9 << 7 << 8 << false;
+    QTest::newRow("twice the key plus one") << 17 << 16 << 8 << false;
+    QTest::newRow("one character key") << 11 << 6 << 1 << false;
+    QTest::newRow("key longer than both") << 10 << 20 << 50 << false;
+    QTest::newRow("long lines") << 4000 << 3999 << 13 << false;
+    QTest::newRow("repeated table, first longer") << 50 << 21 << 6 << true;
+    QTest::newRow("repeated table, second empty") << 33 << 0 << 6 << true;
+}
+
+// The two-at-once deciphering must give each text exactly what deciphering it
+// alone gives, whatever their lengths and the key's, and whatever the output
+// strings held before.
+void TestPassEncrypt::decryptLatin1MatchesDecryptText()
+{
+    QFETCH(int, firstLength);
+    QFETCH(int, secondLength);
+    QFETCH(int, keyLength);
+    QFETCH(bool, repeatedTable);
+    PassEncrypt c;
+    c.BuildAlphabet();
+    c.ExtendAlphabet(PassEncrypt::Punctuation.toString() + (repeatedTable ? " A" : ""));
+    QRandomGenerator rng(quint32(firstLength * 7919 + secondLength * 31 + keyLength));
+    // Bytes beyond the table too: Latin-1 letters and control characters.
+    const QString from = tableText() + QString::fromLatin1("\xE9\xFF\x80\n\t\x01~");
+    const QByteArray first = randomText(rng, from, firstLength).toLatin1();
+    const QByteArray second = randomText(rng, from, secondLength).toLatin1();
+    const QString key = randomText(rng, tableText() + QString::fromUtf8("é中"), keyLength);
+    const QString expectedFirst = c.DecryptText(QString::fromLatin1(first), key).value();
+    const QString expectedSecond = c.DecryptText(QString::fromLatin1(second), key).value();
+
+    for (const QString &before : {QString(), QString(5000, u'#'), QString("ab")}) {
+        QString firstText = before;
+        QString secondText = before;
+        const QString heldElsewhere = firstText;
+        QVERIFY(c.DecryptLatin1(first, second, key, firstText, secondText).ok());
+        QCOMPARE(firstText, expectedFirst);
+        QCOMPARE(secondText, second.isEmpty() ? before : expectedSecond);
+        QCOMPARE(heldElsewhere, before);
+
+        QString alone = before;
+        QVERIFY(c.DecryptLatin1(first, key, alone).ok());
+        QCOMPARE(alone, expectedFirst);
+        QVERIFY(c.DecryptLatin1(second, key, alone).ok());
+        QCOMPARE(alone, expectedSecond);
+    }
+}
+
+void TestPassEncrypt::decryptLatin1RefusesEmptyKey()
+{
+    QString first = "kept";
+    QString second = "kept";
+    const Status both = cipher().DecryptLatin1("abc", "def", QString(), first, second);
+    QVERIFY(!both.ok());
+    QCOMPARE(both.error().kind, ErrorKind::EmptyKey);
+    const Status one = cipher().DecryptLatin1("abc", QString(), first);
+    QVERIFY(!one.ok());
+    QCOMPARE(one.error().kind, ErrorKind::EmptyKey);
+    QVERIFY(cipher().DecryptLatin1(QByteArrayView(), QString(), first).ok());
+    QCOMPARE(first, QString());
 }
 
 QTEST_APPLESS_MAIN(TestPassEncrypt)

@@ -19,6 +19,11 @@ private slots:
     void decode();
     void unreadable_data();
     void unreadable();
+    void countLineEnds_data();
+    void countLineEnds();
+    void asciiLinesAreLinesOf_data();
+    void asciiLinesAreLinesOf();
+    void asciiLinesStopWhenAsked();
 };
 
 void TestDataFileText::splitLines_data()
@@ -129,6 +134,88 @@ void TestDataFileText::unreadable()
     QVERIFY(!lines.ok());
     QCOMPARE(lines.error().kind, ErrorKind::Unreadable);
     QVERIFY(lines.error().reason.contains(path));
+}
+
+void TestDataFileText::countLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("no CR") << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789");
+    // A CR at every place of three words, so on both sides of each boundary.
+    for (int at = 0; at < 24; ++at) {
+        QByteArray bytes(24, 'a');
+        bytes[at] = '\r';
+        QTest::addRow("CR at %d", at) << bytes;
+    }
+    for (int n = 1; n <= 17; ++n)
+        QTest::addRow("%d CRs only", n) << QByteArray(n, '\r');
+    QTest::newRow("CR LF pairs") << QByteArray("a\r\nb\r\nc\r\n\r\n\r\nlast line");
+    // Bytes one bit away from a CR, and a CR with its high bit set.
+    QTest::newRow("near misses") << QByteArray("\x8D\x0C\x0E\x0F\x2D\x4D\x8D\x09\x05\x1D\x8D");
+    QTest::newRow("0x8D and 0x0D mixed")
+            << QByteArray("\x8D\r\x8D\r\r\x8D\x8D\r\x0D\x8D\xFF\x00\r\x80\x7F\r\x8D", 17);
+    QTest::newRow("all bytes") << [] {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        return all + all;
+    }();
+}
+
+// Counted a word at a time, the CRs must be exactly the plain count, wherever
+// the eight-byte words begin.
+void TestDataFileText::countLineEnds()
+{
+    QFETCH(QByteArray, bytes);
+    const QByteArray padded = "1234567" + bytes + "7654321";
+    for (qsizetype shift = 0; shift < 8; ++shift) {
+        const QByteArrayView view = QByteArrayView(padded).sliced(shift, bytes.size() + 7);
+        QCOMPARE(DataFileText::CountLineEnds(view), qsizetype(view.count('\r')));
+    }
+    QCOMPARE(DataFileText::CountLineEnds(bytes), qsizetype(bytes.count('\r')));
+}
+
+void TestDataFileText::asciiLinesAreLinesOf_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("CR LF, last ended") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("CR LF, last open") << QByteArray("a\r\nb");
+    QTest::newRow("lone CR") << QByteArray("a\rb\r");
+    QTest::newRow("lone LF stays") << QByteArray("a\nb\r\nc\n");
+    QTest::newRow("LF only") << QByteArray("a\nb\n");
+    QTest::newRow("blank lines") << QByteArray("\r\n\r\na\r\n\r\n\r\nb\r\n\r\n");
+    QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb");
+    QTest::newRow("LF CR") << QByteArray("a\n\rb\n\r");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("only a line end") << QByteArray("\r\n");
+    QTest::newRow("only a CR") << QByteArray("\r");
+    QTest::newRow("NUL kept") << QByteArray("a\0b\r\nc", 6);
+}
+
+void TestDataFileText::asciiLinesAreLinesOf()
+{
+    QFETCH(QByteArray, bytes);
+    QStringList lines;
+    QList<qsizetype> indexes;
+    DataFileText::ForEachAsciiLine(bytes, [&](qsizetype index, QByteArrayView text) {
+        indexes << index;
+        lines << QString::fromLatin1(text);
+        return true;
+    });
+    QCOMPARE(lines, DataFileText::LinesOf(bytes));
+    for (qsizetype i = 0; i < indexes.size(); ++i)
+        QCOMPARE(indexes[i], i);
+    QVERIFY(DataFileText::CountLineEnds(bytes) + 1 >= lines.size());
+}
+
+void TestDataFileText::asciiLinesStopWhenAsked()
+{
+    QStringList lines;
+    DataFileText::ForEachAsciiLine("a\r\nb\r\nc\r\nd", [&](qsizetype index, QByteArrayView text) {
+        lines << QString::fromLatin1(text);
+        return index < 1;
+    });
+    QCOMPARE(lines, (QStringList{"a", "b"}));
 }
 
 QTEST_APPLESS_MAIN(TestDataFileText)

@@ -92,3 +92,11 @@ void EntryArena::Wipe(quint32 offset, quint32 length)
     sodium_memzero(m_data + offset, length);
 }
 
+
+void EntryArena::Truncate(size_t size)
+{
+    if (size >= m_size)
+        return;
+    sodium_memzero(m_data + size, m_size - size);
+    m_size = size;
+}

@@ -32,6 +32,8 @@ public:
     }
     // Overwrites bytes that no entry uses any more.
     void Wipe(quint32 offset, quint32 length);
+    // Wipes and drops every byte from size on.
+    void Truncate(size_t size);
 
 private:
     void grow(size_t needed);

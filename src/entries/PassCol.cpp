@@ -226,15 +226,13 @@ void PassCol::Reserve(qsizetype count, qsizetype textBytes)
 Status PassCol::append(const Fields &entry, QStringView key)
 {
     const quint32 hash = hashOf(key);
-    // One probe finds a duplicate or the free slot the new entry takes.
     if (2 * (m_records.size() + 1) > m_slots.size())
         rehash(std::max<size_t>(16, 2 * m_slots.size()));
+    // The probe's slot is a cache miss in a large index: fetched while the
+    // text is copied, which a duplicate then takes back.
     const size_t mask = m_slots.size() - 1;
     size_t slot = hash & mask;
-    for (; m_slots[slot].position != 0; slot = (slot + 1) & mask)
-        if (m_slots[slot].hash == hash && sameKey(key, keyOf(m_slots[slot].position - 1)))
-            return Error{ErrorKind::DuplicateKey,
-                         QStringLiteral("An entry named \"%1\" already exists.").arg(key)};
+    __builtin_prefetch(&m_slots[slot]);
     // A shared arena is left to its other holders, as it is.
     if (!m_arena)
         m_arena = std::make_shared<EntryArena>();
@@ -252,6 +250,13 @@ Status PassCol::append(const Fields &entry, QStringView key)
         }
         record.length[f] = m_arena->Append(f == KeyField ? key : fields[f]);
     }
+    // One probe finds a duplicate or the free slot the new entry takes.
+    for (; m_slots[slot].position != 0; slot = (slot + 1) & mask)
+        if (m_slots[slot].hash == hash && sameKey(key, keyOf(m_slots[slot].position - 1))) {
+            m_arena->Truncate(record.offset);
+            return Error{ErrorKind::DuplicateKey,
+                         QStringLiteral("An entry named \"%1\" already exists.").arg(key)};
+        }
     m_records.push_back(record);
     m_slots[slot] = {quint32(m_records.size()), hash};
     return {};

@@ -224,17 +224,22 @@ Status PassEncrypt::AppendEncrypted(QStringView text, const PreparedKey &key,
         dst[i] = s >= low && s < high ? bytes[s] : fileByte(charAt(s));
     };
     // Each character's value is looked up once: as the right neighbour, then
-    // as the character itself. The last character's neighbour is the end.
+    // as the character itself. A pass of the key at a time, so that the inner
+    // loop needs no wrap of the key position. The last character's neighbour
+    // is the end.
     int value = values[src[0].unicode()];
-    qsizetype j = 0;
-    for (qsizetype i = 0; i + 1 < n; ++i) {
-        const int next = values[src[i + 1].unicode()];
-        put(i, k[j] + value + next);
-        value = next;
-        if (++j == m)
-            j = 0;
+    for (qsizetype start = 0; start + 1 < n; start += m) {
+        const qsizetype count = std::min(m, n - 1 - start);
+        const QChar *from = src + start;
+        char *to = dst + start;
+        for (qsizetype j = 0; j < count; ++j) {
+            const int next = values[from[j + 1].unicode()];
+            const int s = k[j] + value + next;
+            to[j] = s >= low && s < high ? bytes[s] : fileByte(charAt(s));
+            value = next;
+        }
     }
-    put(n - 1, k[j] + value + u);
+    put(n - 1, k[(n - 1) % m] + value + u);
     return {};
 }
 

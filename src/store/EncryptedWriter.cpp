@@ -76,7 +76,10 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
     // Each entry's stored line is built in one reused buffer and enciphered
     // straight into the file's bytes; the check digest, of the first line,
     // heads them.
+    // Room for the longest line up front: a buffer that grew would leave a
+    // line behind in freed memory.
     QString line;
+    line.reserve(StoredLine::MaxLength + 1);
     QByteArray file;
     const auto wipeLine = qScopeGuard([&] {
         line.resize(line.capacity());

@@ -6,6 +6,8 @@
 #include "store/DataReader.h"
 #include "store/StoredLine.h"
 
+#include <QScopeGuard>
+
 #include <sodium.h>
 
 namespace SealedFile {
@@ -59,21 +61,33 @@ void appendBase64Lines(QByteArray &out, QByteArrayView bytes)
 Result<SecretBytes> plaintextOf(const PassCol &entries)
 {
     SecretBytes plain;
-    bool first = true;
+    // One item, one line and one buffer for its bytes, reused for every entry.
     PassItem item;
+    // Room for the longest line up front: a buffer that grew would leave a
+    // line behind in freed memory.
+    QString line;
+    line.reserve(StoredLine::MaxSealedLength + 1);
+    QByteArray bytes;
+    bytes.reserve(StoredLine::MaxSealedLength + 3);
+    const auto wipe = qScopeGuard([&] {
+        line.resize(line.capacity());
+        Wipe(line);
+        bytes.resize(bytes.capacity());
+        Wipe(bytes);
+    });
     for (qsizetype i = 1; i <= entries.Count(); ++i) {
         entries.Read(i, item);
-        auto stored = StoredLine::Checked(item, StoreFormat::Sealed);
-        if (!stored)
+        line.resize(0);
+        if (!StoredLine::AppendChecked(line, item, StoreFormat::Sealed))
             return *StoredLine::TooLong(entries, StoreFormat::Sealed);
-        QByteArray utf8 = stored.value().toUtf8();
-        const bool appended = (first || plain.Append("\r\n", 2))
-                && plain.Append(utf8.constData(), size_t(utf8.size()));
-        Wipe(utf8);
-        Wipe(stored.value());
-        if (!appended)
+        // Every stored line is ASCII: its characters are its bytes.
+        bytes.resize(0);
+        if (i > 1)
+            bytes += "\r\n";
+        for (QChar c : std::as_const(line))
+            bytes += char(c.unicode());
+        if (!plain.Append(bytes.constData(), size_t(bytes.size())))
             return outOfMemory();
-        first = false;
     }
     return plain;
 }

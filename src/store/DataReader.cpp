@@ -209,13 +209,6 @@ Result<LoadedStore> LoadEncryptedBytes(const QByteArray &bytes, const QString &k
     return store;
 }
 
-Result<QStringList> ReadEncryptedLines(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return QStringList();
-    return DataFileText::ReadLines(path);
-}
-
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key)
 {
     if (!QFileInfo::exists(path))

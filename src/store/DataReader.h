@@ -26,8 +26,6 @@ Result<LoadedStore> LoadEncryptedLines(QStringList lines, const QString &key);
 // (every file Vaultrine writes) is deciphered a line at a time into one
 // reused buffer, and its entries' text goes straight into the collection.
 Result<LoadedStore> LoadEncryptedBytes(const QByteArray &bytes, const QString &key);
-// The encrypted data file's lines; a missing file has none (a first run).
-Result<QStringList> ReadEncryptedLines(const QString &path);
 Result<LoadedStore> ReadEncryptedFile(const QString &path, const QString &key);
 
 // Adds the entry of one stored line of a store in format to store, or records

@@ -40,6 +40,9 @@ void Console::OutRaw(const QString &text)
 
 void Console::OutBytes(QByteArrayView bytes)
 {
+    // An empty view may have no data pointer at all, which fwrite must not get.
+    if (bytes.isEmpty())
+        return;
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
         && m_outputError == 0)
         m_outputError = errno;

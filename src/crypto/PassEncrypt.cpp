@@ -329,21 +329,6 @@ Status PassEncrypt::DecryptInPlace(QString &text, const QString &key) const
     return {};
 }
 
-namespace {
-
-// Room for n characters in text, in its own storage when that is large
-// enough; storage it outgrows is wiped.
-void fit(QString &text, qsizetype n)
-{
-    if (n > text.capacity()) {
-        Wipe(text);
-        text.reserve(std::max<qsizetype>(n, 256));
-    }
-    text.resize(n);
-}
-
-} // namespace
-
 Status PassEncrypt::DecryptLatin1(QByteArrayView bytes, const QString &key, QString &text) const
 {
     return DecryptLatin1(bytes, {}, key, text, text);
@@ -353,9 +338,9 @@ Status PassEncrypt::DecryptLatin1(QByteArrayView first, QByteArrayView second,
                                   const QString &key, QString &firstText,
                                   QString &secondText) const
 {
-    fit(firstText, first.size());
+    ResizeWiping(firstText, first.size());
     if (!second.isEmpty())
-        fit(secondText, second.size());
+        ResizeWiping(secondText, second.size());
     if (first.isEmpty() && second.isEmpty())
         return {};
     if (const Status usable = checkUsable(key.size()); !usable)

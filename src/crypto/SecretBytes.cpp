@@ -1,5 +1,7 @@
 #include "crypto/SecretBytes.h"
 
+#include <algorithm>
+
 #include <sodium.h>
 
 #include <cstring>
@@ -96,4 +98,13 @@ void Wipe(QString &text)
     if (!text.isEmpty())
         sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
     text.clear();
+}
+
+void ResizeWiping(QString &text, qsizetype size)
+{
+    if (size > text.capacity()) {
+        Wipe(text);
+        text.reserve(std::max<qsizetype>(size, 256));
+    }
+    text.resize(size);
 }

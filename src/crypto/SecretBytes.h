@@ -44,3 +44,7 @@ private:
 // shared with another owner is left to that owner.
 void Wipe(QByteArray &bytes);
 void Wipe(QString &text);
+// Resizes text in its own storage when that is large enough; storage it
+// outgrows is wiped before it is freed. A buffer reused for line after line
+// of secret text then leaves none of them behind.
+void ResizeWiping(QString &text, qsizetype size);

@@ -102,14 +102,14 @@ bool sameKey(QStringView key, QUtf8StringView stored)
 void assign(QString &text, QUtf8StringView view)
 {
     const qsizetype n = view.size();
-    if (!isAscii(view) || !text.isDetached() || n > text.capacity()) {
+    if (!isAscii(view) || !text.isDetached()) {
         Wipe(text);
         text = PassCol::Text(view);
         return;
     }
     if (text.size() > n)
         std::fill(text.begin() + n, text.end(), QChar());
-    text.resize(n);
+    ResizeWiping(text, n);
     QChar *out = text.data();
     for (qsizetype i = 0; i < n; ++i)
         out[i] = QChar(char16_t(static_cast<unsigned char>(view.data()[i])));

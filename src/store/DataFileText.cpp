@@ -116,11 +116,7 @@ bool IsAscii(QByteArrayView bytes)
 void Latin1Into(QByteArrayView ascii, QString &line)
 {
     const qsizetype n = ascii.size();
-    if (n > line.capacity()) {
-        Wipe(line);
-        line.reserve(std::max<qsizetype>(n, 256));
-    }
-    line.resize(n);
+    ResizeWiping(line, n);
     QChar *out = line.data();
     for (qsizetype i = 0; i < n; ++i)
         out[i] = QChar(char16_t(static_cast<unsigned char>(ascii[i])));

@@ -13,6 +13,7 @@
 #include "store/CheckSum.h"
 #include "store/DataFileText.h"
 #include "store/DataReader.h"
+#include "store/EncryptedWriter.h"
 #include "store/StoreFile.h"
 #include "ui/Main.h"
 
@@ -199,6 +200,22 @@ void BM_SaveStore(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * QFile(shared.EncryptedDataFile()).size());
 }
 
+// The save's own work before any file is touched: every stored line built
+// and enciphered into the file's bytes.
+void BM_BuildFile(benchmark::State &state)
+{
+    const PassCol col = generatedStore(int(state.range(0)), state.range(1));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const auto file = EncryptedWriter::BuildFile(col, Key);
+        if (!file.ok())
+            state.SkipWithError("build failed");
+        else
+            size = file.value().size();
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
 void BM_Floor_WriteRaw(benchmark::State &state)
 {
     const QByteArray bytes = fileBytes(storeFolder(int(state.range(0)), state.range(1)) + "/Data.txt");
@@ -383,6 +400,7 @@ void storeSizes(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_LoadStore)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_ReadRaw)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStore)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFile)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_WriteRaw)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSealed)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_DeriveKey)->Iterations(3)->Unit(benchmark::kMillisecond);

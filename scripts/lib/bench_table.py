@@ -24,6 +24,10 @@ PAIRS = [
                         ("100,000", "entries:100000/notes:0"),
                         ("100,000, a tenth with notes", "entries:100000/notes:1")]
 ] + [
+    (f"build the file of {label} (the save's processor work)", f"BM_BuildFile/{args}", None)
+    for label, args in [("1,000", "entries:1000/notes:0"), ("100,000", "entries:100000/notes:0"),
+                        ("100,000, a tenth with notes", "entries:100000/notes:1")]
+] + [
     ("open sealed 1,000", "BM_OpenSealed/1000/iterations:3", "BM_Floor_DeriveKey/iterations:3"),
     ("open sealed 100,000", "BM_OpenSealed/100000/iterations:3", "BM_Floor_DeriveKey/iterations:3"),
     ("save sealed 100,000", "BM_SaveSealed/100000", "BM_SaveStore/entries:100000/notes:0"),

@@ -200,60 +200,9 @@ Status PassEncrypt::AppendEncrypted(QStringView text, const QString &key, QByteA
     return AppendEncrypted(text, Prepare(key), out);
 }
 
-Status PassEncrypt::AppendEncrypted(QStringView text, const PreparedKey &key,
-                                    QByteArray &out) const
-{
-    if (text.isEmpty())
-        return {};
-    if (const Status usable = checkUsable(key.m_values.size()); !usable)
-        return usable;
-
-    const int u = UpperBound();
-    const int *k = key.m_values.constData();
-    const qsizetype n = text.size();
-    const qsizetype m = key.m_values.size();
-    const qsizetype at = out.size();
-    out.resize(at + n);
-    char *dst = out.data() + at;
-    const QChar *src = text.constData();
-    const qint16 *values = m_values.data();
-    const int low = -m_wrapOffset;
-    const int high = int(m_wrapped.size()) - m_wrapOffset;
-    const char *bytes = m_wrappedBytes.data() + m_wrapOffset;
-    const auto put = [&](qsizetype i, int s) {
-        dst[i] = s >= low && s < high ? bytes[s] : fileByte(charAt(s));
-    };
-    // Each character's value is looked up once: as the right neighbour, then
-    // as the character itself. A pass of the key at a time, so that the inner
-    // loop needs no wrap of the key position. The last character's neighbour
-    // is the end.
-    int value = values[src[0].unicode()];
-    for (qsizetype start = 0; start + 1 < n; start += m) {
-        const qsizetype count = std::min(m, n - 1 - start);
-        const QChar *from = src + start;
-        char *to = dst + start;
-        for (qsizetype j = 0; j < count; ++j) {
-            const int next = values[from[j + 1].unicode()];
-            const int s = k[j] + value + next;
-            to[j] = s >= low && s < high ? bytes[s] : fileByte(charAt(s));
-            value = next;
-        }
-    }
-    put(n - 1, k[(n - 1) % m] + value + u);
-    return {};
-}
-
-Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key) const
-{
-    QString out = text;
-    if (const Status done = DecryptInPlace(out, key); !done)
-        return done.error();
-    return out;
-}
-
 namespace {
 
-// Reads one cipher character, from text or from bytes.
+// Reads one character, from text or from bytes read as Latin-1.
 inline char16_t codeAt(const QChar *text, qsizetype i)
 {
     return text[i].unicode();
@@ -265,6 +214,68 @@ inline char16_t codeAt(const char *bytes, qsizetype i)
 }
 
 } // namespace
+
+template <typename Source>
+void PassEncrypt::encipher(const Source *src, qsizetype n, const PreparedKey &key,
+                           QByteArray &out) const
+{
+    const int u = UpperBound();
+    const int *k = key.m_values.constData();
+    const qsizetype m = key.m_values.size();
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char *dst = out.data() + at;
+    const qint16 *values = m_values.data();
+    // Every value, the key's too, lies in [0, U], so every sum lies in
+    // [0, 3U], within the wrapped table: no sum needs the slow path.
+    const char *bytes = m_wrappedBytes.data() + m_wrapOffset;
+    // Each character's value is looked up once: as the right neighbour, then
+    // as the character itself. A pass of the key at a time, so that the inner
+    // loop needs no wrap of the key position. The last character's neighbour
+    // is the end.
+    int value = values[codeAt(src, 0)];
+    for (qsizetype start = 0; start + 1 < n; start += m) {
+        const qsizetype count = std::min(m, n - 1 - start);
+        const Source *from = src + start;
+        char *to = dst + start;
+        for (qsizetype j = 0; j < count; ++j) {
+            const int next = values[codeAt(from, j + 1)];
+            to[j] = bytes[k[j] + value + next];
+            value = next;
+        }
+    }
+    dst[n - 1] = bytes[k[(n - 1) % m] + value + u];
+}
+
+Status PassEncrypt::AppendEncrypted(QStringView text, const PreparedKey &key,
+                                    QByteArray &out) const
+{
+    if (text.isEmpty())
+        return {};
+    if (const Status usable = checkUsable(key.m_values.size()); !usable)
+        return usable;
+    encipher(text.constData(), text.size(), key, out);
+    return {};
+}
+
+Status PassEncrypt::AppendEncryptedLatin1(QByteArrayView text, const PreparedKey &key,
+                                          QByteArray &out) const
+{
+    if (text.isEmpty())
+        return {};
+    if (const Status usable = checkUsable(key.m_values.size()); !usable)
+        return usable;
+    encipher(text.data(), text.size(), key, out);
+    return {};
+}
+
+Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key) const
+{
+    QString out = text;
+    if (const Status done = DecryptInPlace(out, key); !done)
+        return done.error();
+    return out;
+}
 
 template <typename Source>
 void PassEncrypt::decipher(const Source *srcA, qsizetype nA, QChar *a, const Source *srcB,

@@ -53,6 +53,9 @@ public:
     };
     PreparedKey Prepare(const QString &key) const;
     Status AppendEncrypted(QStringView text, const PreparedKey &key, QByteArray &out) const;
+    // The same for text in Latin-1 bytes, such as a stored line (ASCII).
+    Status AppendEncryptedLatin1(QByteArrayView text, const PreparedKey &key,
+                                 QByteArray &out) const;
     Result<QString> DecryptText(const QString &text, const QString &key) const;
     // DecryptText into text itself: no second copy of a text it alone holds.
     Status DecryptInPlace(QString &text, const QString &key) const;
@@ -75,6 +78,8 @@ private:
     KeyValues keyValues(const QString &key) const;
     // Deciphers nA characters of srcA into a and nB of srcB into b (each
     // output may be its source).
+    template <typename Source>
+    void encipher(const Source *src, qsizetype n, const PreparedKey &key, QByteArray &out) const;
     template <typename Source>
     void decipher(const Source *srcA, qsizetype nA, QChar *a, const Source *srcB, qsizetype nB,
                   QChar *b, const KeyValues &keys) const;

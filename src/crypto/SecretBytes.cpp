@@ -100,11 +100,26 @@ void Wipe(QString &text)
     text.clear();
 }
 
-void ResizeWiping(QString &text, qsizetype size)
+namespace {
+
+template <typename Text>
+void resizeWiping(Text &text, qsizetype size)
 {
     if (size > text.capacity()) {
         Wipe(text);
         text.reserve(std::max<qsizetype>(size, 256));
     }
     text.resize(size);
+}
+
+} // namespace
+
+void ResizeWiping(QString &text, qsizetype size)
+{
+    resizeWiping(text, size);
+}
+
+void ResizeWiping(QByteArray &bytes, qsizetype size)
+{
+    resizeWiping(bytes, size);
 }

@@ -48,3 +48,4 @@ void Wipe(QString &text);
 // outgrows is wiped before it is freed. A buffer reused for line after line
 // of secret text then leaves none of them behind.
 void ResizeWiping(QString &text, qsizetype size);
+void ResizeWiping(QByteArray &bytes, qsizetype size);

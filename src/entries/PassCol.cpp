@@ -290,9 +290,17 @@ Result<PassCol::ItemPtr> PassCol::Add(const PassItem &entry)
 PassCol::View PassCol::At(qsizetype position) const
 {
     const Record &record = m_records[size_t(position - 1)];
-    return {field(record, SiteField),  field(record, UserNameField), field(record, PassWordField),
-            field(record, URLField),   keyOf(position - 1),          field(record, NotesField),
-            field(record, OtpField)};
+    // The fields lie back to back: one running offset finds them all.
+    QUtf8StringView f[FieldCount];
+    quint32 offset = record.offset;
+    for (int i = SiteField; i < KeyField; ++i) {
+        f[i] = m_arena->View(offset, record.length[i]);
+        offset += record.length[i];
+    }
+    f[KeyField] = record.length[KeyField] == KeyIsSite ? f[SiteField]
+                                                      : m_arena->View(offset, record.length[KeyField]);
+    return {f[SiteField], f[UserNameField], f[PassWordField], f[URLField],
+            f[KeyField],  f[NotesField],    f[OtpField]};
 }
 
 void PassCol::Read(qsizetype position, PassItem &item) const

@@ -20,6 +20,15 @@ Error failed(const QString &path, int error)
 
 } // namespace
 
+void StartWriting(int handle)
+{
+#ifdef __linux__
+    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle);
+#endif
+}
+
 Status SyncFile(int handle, const QString &path)
 {
     if (::fsync(handle) != 0)

@@ -8,6 +8,11 @@
 // bytes on the disk, and the folder entry that names it.
 namespace DurableFile {
 
+// Asks the system to start writing the open file's bytes to the disk now, so
+// that a later SyncFile finds them written or under way. Only a hint: the
+// bytes are durable once SyncFile returns, not before.
+void StartWriting(int handle);
+
 // Waits until the open file's bytes are on the disk.
 Status SyncFile(int handle, const QString &path);
 

@@ -189,6 +189,11 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
             return taken.error();
         lock = std::move(taken.value());
     }
+    // The new file is written first: its bytes go to the disk while the file
+    // it replaces is checked and its own fingerprint is taken.
+    auto pending = EncryptedWriter::PendingWrite::Begin(path, content.value());
+    if (!pending)
+        return pending.error();
     const DiskFingerprint *seen = asRead ? asRead : m_seen ? &*m_seen : nullptr;
     const auto now = FileStatus::Of(path);
     if (!now)
@@ -212,12 +217,14 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
                 return backup.error();
         }
     }
-    const auto written = EncryptedWriter::WriteAtomically(path, content.value());
-    if (!written)
-        return written.error();
-    if (!written.value().warning.isEmpty())
-        m_warnings << written.value().warning;
-    m_seen = DiskFingerprint::OfContent(content.value(), written.value().status);
+    DiskFingerprint written = DiskFingerprint::OfContent(content.value());
+    const auto committed = pending.value().Commit();
+    if (!committed)
+        return committed.error();
+    if (!committed.value().warning.isEmpty())
+        m_warnings << committed.value().warning;
+    written.RecordStatus(committed.value().status);
+    m_seen = std::move(written);
     m_base = entries;
     BackupBeforeWrite = false;
     DataFile = EncryptedDataFile();

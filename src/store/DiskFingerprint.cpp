@@ -96,6 +96,13 @@ DiskFingerprint DiskFingerprint::OfContent(const QByteArray &content,
     return DiskFingerprint{true, content.size(), hashOf(content), status, FileStatus::ClockNs()};
 }
 
+void DiskFingerprint::RecordStatus(const std::optional<FileStatus> &written)
+{
+    status = written;
+    // After the status, as in OfContent.
+    takenNs = FileStatus::ClockNs();
+}
+
 Result<DiskFingerprint::ReadFile> DiskFingerprint::Read(const QString &path)
 {
     const auto status = FileStatus::Of(path);

@@ -35,6 +35,9 @@ struct DiskFingerprint {
     // written file had, when it is known.
     static DiskFingerprint OfContent(const QByteArray &content,
                                      const std::optional<FileStatus> &status = std::nullopt);
+    // Sets the status the file had once written with this fingerprint's
+    // bytes, taken now; the bytes can be hashed before the file is in place.
+    void RecordStatus(const std::optional<FileStatus> &written);
     // A file read whole: its bytes, and the fingerprint they were read with.
     struct ReadFile;
     static Result<ReadFile> Read(const QString &path);

@@ -5,6 +5,7 @@
 #include "platform/DurableFile.h"
 #include "store/CheckSum.h"
 #include "store/StoredLine.h"
+#include "store/StoredLineBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,35 +74,34 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
         return Error{ErrorKind::EmptyKey,
                      QStringLiteral("No master password is set, so nothing can be enciphered.")};
     const PassEncrypt &cipher = PassEncrypt::Standard();
-    // Each entry's stored line is built in one reused buffer and enciphered
-    // straight into the file's bytes; the check digest, of the first line,
-    // heads them.
+    // Each entry's stored line is built from the entry's text in place, in
+    // one reused buffer, and enciphered straight into the file's bytes; the
+    // check digest, of the first line, heads them.
     // Room for the longest line up front: a buffer that grew would leave a
     // line behind in freed memory.
-    QString line;
+    QByteArray line;
     line.reserve(StoredLine::MaxLength + 1);
     QByteArray file;
     const auto wipeLine = qScopeGuard([&] {
         line.resize(line.capacity());
         Wipe(line);
     });
-    // One item, refilled for each entry: its fields' storage is reused too.
-    PassItem item;
     const PassEncrypt::PreparedKey prepared = cipher.Prepare(key);
     for (qsizetype i = 1; i <= entries.Count(); ++i) {
-        entries.Read(i, item);
-        line.resize(0);
-        if (!StoredLine::AppendChecked(line, item, StoreFormat::Compatible))
+        if (!StoredLine::Fill(line, entries.At(i), StoreFormat::Compatible))
             return *StoredLine::TooLong(entries, StoreFormat::Compatible);
         if (file.isEmpty()) {
-            const auto digest = CheckSum::GetCheckSum(line);
+            QString first = QString::fromLatin1(line);
+            const auto digest = CheckSum::GetCheckSum(first);
+            Wipe(first);
             if (!digest)
                 return digest.error();
             file.reserve(CheckSum::Length + plainLength(entries));
             file += digest.value().toLatin1();
         }
         file += "\r\n";
-        if (const Status enciphered = cipher.AppendEncrypted(line, prepared, file); !enciphered)
+        if (const Status enciphered = cipher.AppendEncryptedLatin1(line, prepared, file);
+            !enciphered)
             return enciphered.error();
     }
     if (file.isEmpty()) {
@@ -113,37 +113,61 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
     return file;
 }
 
-Result<Written> WriteAtomically(const QString &path, const QByteArray &content,
-                                FolderSync syncFolder)
+PendingWrite::PendingWrite(const QString &path, std::unique_ptr<QTemporaryFile> file)
+    : m_path(path), m_file(std::move(file))
 {
-    const QFileInfo target(path);
-    QTemporaryFile file(temporaryTemplate(target));
-    if (!file.open())
-        return writeError(path, file.errorString());
-    if (!file.setPermissions(OwnerOnly))
-        return writeError(path, file.errorString());
-    if (file.write(content) != content.size() || !file.flush())
-        return writeError(path, file.errorString());
-    if (const Status synced = DurableFile::SyncFile(file.handle(), path); !synced)
+}
+
+PendingWrite::PendingWrite(PendingWrite &&) noexcept = default;
+PendingWrite &PendingWrite::operator=(PendingWrite &&) noexcept = default;
+PendingWrite::~PendingWrite() = default;
+
+Result<PendingWrite> PendingWrite::Begin(const QString &path, const QByteArray &content)
+{
+    auto file = std::make_unique<QTemporaryFile>(temporaryTemplate(QFileInfo(path)));
+    if (!file->open())
+        return writeError(path, file->errorString());
+    if (!file->setPermissions(OwnerOnly))
+        return writeError(path, file->errorString());
+    if (file->write(content) != content.size() || !file->flush())
+        return writeError(path, file->errorString());
+    DurableFile::StartWriting(int(file->handle()));
+    return PendingWrite(path, std::move(file));
+}
+
+Result<Written> PendingWrite::Commit(FolderSync syncFolder)
+{
+    QTemporaryFile &file = *m_file;
+    if (const Status synced = DurableFile::SyncFile(file.handle(), m_path); !synced)
         return synced.error();
-    if (const Status replaced = DurableFile::Replace(file.fileName(), path); !replaced)
+    if (const Status replaced = DurableFile::Replace(file.fileName(), m_path); !replaced)
         return replaced.error();
     file.setAutoRemove(false);
     Written written;
     // Taken from the open file after the rename, which changes its change
     // time: another writer's file that took the name since is not mistaken
     // for this one.
-    if (const auto status = FileStatus::OfHandle(file.handle(), path))
+    if (const auto status = FileStatus::OfHandle(file.handle(), m_path))
         written.status = status.value();
     file.close();
     // The rename is durable only once the folder is; until then a power cut
     // could bring the old file back.
+    const QFileInfo target(m_path);
     if (const Status synced = syncFolder(target.absolutePath()); !synced)
         written.warning = QStringLiteral("The change has been saved, but it may not survive a "
                                          "power cut: %1")
                                   .arg(synced.error().reason);
     removeInterruptedSaves(target);
     return written;
+}
+
+Result<Written> WriteAtomically(const QString &path, const QByteArray &content,
+                                FolderSync syncFolder)
+{
+    auto pending = PendingWrite::Begin(path, content);
+    if (!pending)
+        return pending.error();
+    return pending.value().Commit(syncFolder);
 }
 
 QString FreeBackupName(const QString &path)

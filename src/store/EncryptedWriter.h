@@ -8,7 +8,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QTemporaryFile;
 
 // Builds and writes the encrypted data file. Nothing reaches the disk until the
 // whole content is built, and the old file is replaced only by a complete new one.
@@ -28,13 +31,34 @@ struct Written {
     std::optional<FileStatus> status;
 };
 
-// Writes through a hidden temporary file beside path (".<name>.saving-XXXXXX"),
-// synced to disk and renamed over path, readable and writable by the owner
-// only; then syncs the folder. Afterwards it removes the temporary files that
-// interrupted earlier saves of path left, and no other file.
 // syncFolder is the folder sync to use: the system's, or a failing one that
 // shows what a save reports when the folder cannot be synced.
 using FolderSync = Status (*)(const QString &folder);
+
+// A new file for path, written to a hidden temporary file beside it
+// (".<name>.saving-XXXXXX"), readable and writable by the owner only, and not
+// yet in place. The disk writes its bytes while the caller goes on (checking
+// the file it is about to replace, for one); Commit puts it in place, and a
+// pending write dropped without Commit leaves nothing behind.
+class PendingWrite {
+public:
+    static Result<PendingWrite> Begin(const QString &path, const QByteArray &content);
+    PendingWrite(PendingWrite &&) noexcept;
+    PendingWrite &operator=(PendingWrite &&) noexcept;
+    ~PendingWrite();
+
+    // Syncs the new file to disk and renames it over path; then syncs the
+    // folder, and removes the temporary files that interrupted earlier saves
+    // of path left, and no other file.
+    Result<Written> Commit(FolderSync syncFolder = DurableFile::SyncFolder);
+
+private:
+    PendingWrite(const QString &path, std::unique_ptr<QTemporaryFile> file);
+    QString m_path;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
+// Begin, then Commit at once.
 Result<Written> WriteAtomically(const QString &path, const QByteArray &content,
                                 FolderSync syncFolder = DurableFile::SyncFolder);
 

@@ -5,6 +5,7 @@
 #include "store/DataFileText.h"
 #include "store/DataReader.h"
 #include "store/StoredLine.h"
+#include "store/StoredLineBytes.h"
 
 #include <QScopeGuard>
 
@@ -61,32 +62,19 @@ void appendBase64Lines(QByteArray &out, QByteArrayView bytes)
 Result<SecretBytes> plaintextOf(const PassCol &entries)
 {
     SecretBytes plain;
-    // One item, one line and one buffer for its bytes, reused for every entry.
-    PassItem item;
-    // Room for the longest line up front: a buffer that grew would leave a
-    // line behind in freed memory.
-    QString line;
+    // One line, reused for every entry, with room for the longest up front: a
+    // buffer that grew would leave a line behind in freed memory.
+    QByteArray line;
     line.reserve(StoredLine::MaxSealedLength + 1);
-    QByteArray bytes;
-    bytes.reserve(StoredLine::MaxSealedLength + 3);
     const auto wipe = qScopeGuard([&] {
         line.resize(line.capacity());
         Wipe(line);
-        bytes.resize(bytes.capacity());
-        Wipe(bytes);
     });
     for (qsizetype i = 1; i <= entries.Count(); ++i) {
-        entries.Read(i, item);
-        line.resize(0);
-        if (!StoredLine::AppendChecked(line, item, StoreFormat::Sealed))
+        if (!StoredLine::Fill(line, entries.At(i), StoreFormat::Sealed))
             return *StoredLine::TooLong(entries, StoreFormat::Sealed);
-        // Every stored line is ASCII: its characters are its bytes.
-        bytes.resize(0);
-        if (i > 1)
-            bytes += "\r\n";
-        for (QChar c : std::as_const(line))
-            bytes += char(c.unicode());
-        if (!plain.Append(bytes.constData(), size_t(bytes.size())))
+        if ((i > 1 && !plain.Append("\r\n", 2))
+            || !plain.Append(line.constData(), size_t(line.size())))
             return outOfMemory();
     }
     return plain;

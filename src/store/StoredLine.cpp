@@ -235,10 +235,11 @@ qsizetype Length(const RecordLine::Fields &f)
     return plain + 1 + Marker.size() + 4 + hexLength({&f.Site, &f.UserName, &f.PassWord, &f.URL});
 }
 
-void AppendItem(QString &line, const PassItem &item)
+QString FromItem(const PassItem &item)
 {
     const std::initializer_list<const QString *> four = {&item.Site, &item.UserName,
                                                          &item.PassWord, &item.URL};
+    QString line;
     if (item.HasNewFields())
         appendExtended(line, four, NotesMarker,
                        {&item.Site, &item.UserName, &item.PassWord, &item.URL, &item.Notes,
@@ -247,12 +248,6 @@ void AppendItem(QString &line, const PassItem &item)
         appendExtended(line, four, Marker, four);
     else
         appendJoined(line, four);
-}
-
-QString FromItem(const PassItem &item)
-{
-    QString line;
-    AppendItem(line, item);
     return line;
 }
 
@@ -277,13 +272,6 @@ Result<QString> Checked(const PassItem &item, StoreFormat format)
         return *TooLong(alone, format);
     }
     return stored;
-}
-
-bool AppendChecked(QString &line, const PassItem &item, StoreFormat format)
-{
-    const qsizetype start = line.size();
-    AppendItem(line, item);
-    return line.size() - start <= Limit(format);
 }
 
 std::optional<Error> TooLong(const PassCol &entries, StoreFormat format)

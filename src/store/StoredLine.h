@@ -44,11 +44,6 @@ qsizetype Length(const RecordLine::Fields &fields);
 
 // The line of the whole entry (its Key aside).
 QString FromItem(const PassItem &item);
-// Appends FromItem(item) to line, building nothing else: a writer reuses one
-// line's storage for every entry.
-void AppendItem(QString &line, const PassItem &item);
-// AppendItem, then whether the appended line is within Limit(format).
-bool AppendChecked(QString &line, const PassItem &item, StoreFormat format);
 // FromItem(item).size(), its bytes too, without building the line.
 qsizetype Length(const PassItem &item);
 // FromItem(item), or a TooLong error naming the entry and the limit when the

@@ -80,6 +80,7 @@ private slots:
     void wrapIndex();
     void oneCharacterText();
     void matchesReferenceRules();
+    void encryptLatin1MatchesReferenceRules();
     void decryptMatchesReferenceRules_data();
     void decryptMatchesReferenceRules();
     void roundTrip_data();
@@ -202,6 +203,23 @@ void TestPassEncrypt::matchesReferenceRules()
         const QString text = randomText(rng, from, rng.bounded(0, 120));
         const QString key = randomText(rng, from, rng.bounded(1, 20));
         QCOMPARE(cipher().EncryptText(text, key).value(), referenceEncrypt(text, key));
+    }
+}
+
+// Enciphering bytes appends what the rules give their Latin-1 text, after
+// whatever the output held, at every length around the key's.
+void TestPassEncrypt::encryptLatin1MatchesReferenceRules()
+{
+    QRandomGenerator rng(13);
+    const QString from = tableText() + QString::fromLatin1("@-_\xE9\xFF\x01");
+    for (int round = 0; round < 300; ++round) {
+        const QString key = randomText(rng, from + QString::fromUtf8("中"), rng.bounded(1, 20));
+        const int length = round % 3 == 0 ? int(key.size()) * rng.bounded(1, 4) + rng.bounded(-1, 2)
+                                          : rng.bounded(0, 120);
+        const QString text = randomText(rng, from, qMax(length, 0));
+        QByteArray out = "head";
+        QVERIFY(cipher().AppendEncryptedLatin1(text.toLatin1(), cipher().Prepare(key), out).ok());
+        QCOMPARE(out, "head" + referenceEncrypt(text, key).toLatin1());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "store/StoredLine.h"
+#include "store/StoredLineBytes.h"
 
 #include <QFile>
 #include <QTest>
@@ -6,6 +7,7 @@
 using RecordLine::Fields;
 Q_DECLARE_METATYPE(RecordLine::Fields)
 Q_DECLARE_METATYPE(StoreFormat)
+Q_DECLARE_METATYPE(PassItem)
 
 namespace {
 
@@ -39,6 +41,8 @@ private slots:
     void limits_data();
     void limits();
     void tooLongNamesEveryEntry();
+    void lineFromEntryInPlace_data();
+    void lineFromEntryInPlace();
 };
 
 void TestStoredLine::cipherOnlyEntriesStoredPlainly()
@@ -207,6 +211,12 @@ void TestStoredLine::limits()
     QCOMPARE(StoredLine::FromItem(item).size(), length);
     const auto checked = StoredLine::Checked(item, format);
     QCOMPARE(checked.ok(), taken);
+    // The writers' way, from the entry in place, draws the same line.
+    PassCol entries;
+    QVERIFY(entries.Add(item).ok());
+    QByteArray line = "before";
+    QCOMPARE(StoredLine::Fill(line, entries.At(1), format), taken);
+    QCOMPARE(line, taken ? StoredLine::FromItem(item).toLatin1() : QByteArray("before"));
     if (taken)
         return;
     QCOMPARE(checked.error().kind, ErrorKind::TooLong);
@@ -231,6 +241,38 @@ void TestStoredLine::tooLongNamesEveryEntry()
     QVERIFY(refused->reason.contains("\"Long two\""));
     QVERIFY(!refused->reason.contains("Brief"));
     QVERIFY(!StoredLine::TooLong(entries, StoreFormat::Sealed));
+}
+
+// The stored line built from an entry's UTF-8 in place is the one built from
+// its item, character for character: plain, extended and with notes, for text
+// the cipher carries, text it does not, and text outside the 16-bit range.
+void TestStoredLine::lineFromEntryInPlace_data()
+{
+    QTest::addColumn<PassItem>("item");
+    const auto row = [](const char *name, const Fields &f, const QString &notes = {},
+                        const QString &otp = {}) { QTest::newRow(name) << entry(f, notes, otp); };
+    row("plain", {"Mail", "joe", "Pw1xY", "https://mail.example.com/a?b=c&d=e"});
+    row("empty fields", {"Site", "", "", ""});
+    row("a separator", {"Site", "a|b", "p", ""});
+    row("characters the cipher lacks", {"Site", "joe@example.org", "p-1_Ab3!", "u"});
+    row("Latin-1", {"Café", "Jürgen", "pässwörd", "https://café.example"});
+    row("three-byte UTF-8", {"日本", "ユーザー", "€uro", ""});
+    row("outside the 16-bit range", {"Site 😀", "𝒳", "p😀😀", "u"});
+    row("a leading byte-order mark", {QString(QChar(0xFEFF)) + "Site", "u", "p", ""});
+    row("control characters", {QString("a") + QChar(0) + "b", "\t", "\r\n", "\x7f"});
+    row("notes", {"Site", "u", "p", ""}, "line one\nline two, 😀 and é");
+    row("one-time password only", {"Site", "u", "p", ""}, {}, "otpauth://totp/x?secret=ABC");
+    row("notes on a plain entry with a separator", {"S|te", "u", "p", "x"}, "n");
+}
+
+void TestStoredLine::lineFromEntryInPlace()
+{
+    QFETCH(PassItem, item);
+    PassCol entries;
+    QVERIFY(entries.Add(item).ok());
+    QByteArray line(8000, 'x');
+    QVERIFY(StoredLine::Fill(line, entries.At(1), StoreFormat::Sealed));
+    QCOMPARE(QString::fromLatin1(line), StoredLine::FromItem(item));
 }
 
 QTEST_APPLESS_MAIN(TestStoredLine)

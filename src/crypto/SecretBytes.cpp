@@ -50,6 +50,23 @@ void SecretBytes::release()
     m_capacity = 0;
 }
 
+bool SecretBytes::Reserve(size_t size)
+{
+    if (size <= m_capacity)
+        return true;
+    auto *grown = static_cast<unsigned char *>(sodium_malloc(size));
+    if (!grown)
+        return false;
+    if (m_size > 0)
+        std::memcpy(grown, m_data, m_size);
+    const size_t kept = m_size;
+    release();
+    m_data = grown;
+    m_size = kept;
+    m_capacity = size;
+    return true;
+}
+
 bool SecretBytes::Append(const char *bytes, size_t count)
 {
     if (count == 0)
@@ -58,16 +75,8 @@ bool SecretBytes::Append(const char *bytes, size_t count)
         size_t capacity = m_capacity < 4096 ? 4096 : m_capacity;
         while (capacity < m_size + count)
             capacity *= 2;
-        auto *grown = static_cast<unsigned char *>(sodium_malloc(capacity));
-        if (!grown)
+        if (!Reserve(capacity))
             return false;
-        if (m_size > 0)
-            std::memcpy(grown, m_data, m_size);
-        const size_t size = m_size;
-        release();
-        m_data = grown;
-        m_size = size;
-        m_capacity = capacity;
     }
     std::memcpy(m_data + m_size, bytes, count);
     m_size += count;

@@ -24,6 +24,9 @@ public:
     const unsigned char *Data() const { return m_data; }
     size_t Size() const { return m_size; }
 
+    // Room for size bytes in all, so that appending up to that moves nothing.
+    // False when no memory was left; the content is then unchanged.
+    bool Reserve(size_t size);
     // Appends bytes, moving to a larger guarded block (and wiping the old one)
     // when full. False when no memory was left; the content is then unchanged.
     bool Append(const char *bytes, size_t count);

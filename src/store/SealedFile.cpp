@@ -33,28 +33,22 @@ Error outOfMemory()
 }
 
 // Appends the base64 of bytes to out, in lines of LineWidth characters with
-// CR LF between them, encoding straight into out's storage.
-void appendBase64Lines(QByteArray &out, QByteArrayView bytes)
+// CR LF between them. The bytes are sealed already: an encoder that takes the
+// same time whatever it encodes is not needed.
+void appendBase64Lines(QByteArray &out, const QByteArray &bytes)
 {
-    constexpr qsizetype BytesPerLine = LineWidth / 4 * 3;
-    const qsizetype lines = (bytes.size() + BytesPerLine - 1) / BytesPerLine;
-    const qsizetype encoded = (bytes.size() + 2) / 3 * 4;
+    const QByteArray encoded = bytes.toBase64();
+    const qsizetype lines = (encoded.size() + LineWidth - 1) / LineWidth;
     qsizetype at = out.size();
-    out.resize(at + encoded + 2 * qMax<qsizetype>(lines - 1, 0));
-    for (qsizetype i = 0; i < bytes.size(); i += BytesPerLine) {
+    out.resize(at + encoded.size() + 2 * qMax<qsizetype>(lines - 1, 0));
+    char *to = out.data() + at;
+    for (qsizetype i = 0; i < encoded.size(); i += LineWidth) {
         if (i > 0) {
-            out[at++] = '\r';
-            out[at++] = '\n';
+            *to++ = '\r';
+            *to++ = '\n';
         }
-        const QByteArrayView chunk = bytes.sliced(i, qMin(BytesPerLine, bytes.size() - i));
-        const size_t length = sodium_base64_ENCODED_LEN(size_t(chunk.size()),
-                                                        sodium_base64_VARIANT_ORIGINAL);
-        // length counts the terminating NUL: it lands where the next CR goes,
-        // or, after the last line, in the NUL that ends out's storage.
-        sodium_bin2base64(out.data() + at, length,
-                          reinterpret_cast<const unsigned char *>(chunk.data()),
-                          size_t(chunk.size()), sodium_base64_VARIANT_ORIGINAL);
-        at += qsizetype(length) - 1;
+        const qsizetype length = qMin<qsizetype>(LineWidth, encoded.size() - i);
+        to = std::copy_n(encoded.constData() + i, length, to);
     }
 }
 
@@ -70,6 +64,13 @@ Result<SecretBytes> plaintextOf(const PassCol &entries)
         line.resize(line.capacity());
         Wipe(line);
     });
+    // The plaintext's length, measured first: guarded memory that grew would
+    // be allocated, filled and wiped at every step.
+    qsizetype length = 0;
+    for (qsizetype i = 1; i <= entries.Count(); ++i)
+        length += StoredLine::Length(entries.At(i)) + (i > 1 ? 2 : 0);
+    if (!plain.Reserve(size_t(length)))
+        return outOfMemory();
     for (qsizetype i = 1; i <= entries.Count(); ++i) {
         if (!StoredLine::Fill(line, entries.At(i), StoreFormat::Sealed))
             return *StoredLine::TooLong(entries, StoreFormat::Sealed);

@@ -101,51 +101,74 @@ char *putAscii(char *out, QStringView text)
 
 } // namespace
 
+namespace {
+
+// An entry's stored line before it is built: its length, and how each of the
+// four fields goes in.
+struct Measure {
+    const QUtf8StringView four[4];
+    const bool withNotes;
+    bool plain;
+    Shape shapes[4];
+    qsizetype length;
+
+    Measure(const PassCol::View &entry, const ByteTables &tables)
+        : four{entry.Site, entry.UserName, entry.PassWord, entry.URL},
+          withNotes(!entry.Notes.isEmpty() || !entry.Otp.isEmpty()),
+          plain(!withNotes)
+    {
+        qsizetype units = 0;
+        qsizetype bytes = 0;
+        for (int i = 0; i < 4; ++i) {
+            shapes[i] = shapeOf(four[i], tables);
+            plain = plain && shapes[i].plain;
+            units += shapes[i].units;
+            bytes += four[i].size();
+        }
+        // Four fields and three separators; extended, the marker and the hex
+        // of every exact field, each after a separator.
+        length = units + 3;
+        if (!plain) {
+            if (withNotes)
+                bytes += entry.Notes.size() + entry.Otp.size();
+            length += 1 + marker().size() + (withNotes ? 6 : 4) + 2 * bytes;
+        }
+    }
+    QStringView marker() const { return withNotes ? NotesMarker : Marker; }
+};
+
+} // namespace
+
+qsizetype Length(const PassCol::View &entry)
+{
+    return Measure(entry, byteTables()).length;
+}
+
 bool Fill(QByteArray &line, const PassCol::View &entry, StoreFormat format)
 {
     const ByteTables &tables = byteTables();
-    const QUtf8StringView four[] = {entry.Site, entry.UserName, entry.PassWord, entry.URL};
-    const bool withNotes = !entry.Notes.isEmpty() || !entry.Otp.isEmpty();
-    bool plain = !withNotes;
-    Shape shapes[4];
-    qsizetype units = 0;
-    qsizetype bytes = 0;
-    for (int i = 0; i < 4; ++i) {
-        shapes[i] = shapeOf(four[i], tables);
-        plain = plain && shapes[i].plain;
-        units += shapes[i].units;
-        bytes += four[i].size();
-    }
-    // Four fields and three separators; extended, the marker and the hex of
-    // every exact field, each after a separator.
-    const QStringView marker = withNotes ? NotesMarker : Marker;
-    qsizetype length = units + 3;
-    if (!plain) {
-        if (withNotes)
-            bytes += entry.Notes.size() + entry.Otp.size();
-        length += 1 + marker.size() + (withNotes ? 6 : 4) + 2 * bytes;
-    }
-    if (length > Limit(format))
+    const Measure m(entry, tables);
+    if (m.length > Limit(format))
         return false;
 
-    ResizeWiping(line, length);
+    ResizeWiping(line, m.length);
     char *out = line.data();
     const char bar = char(RecordLine::Separator.unicode());
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             *out++ = bar;
-        out = plain ? std::copy(four[i].begin(), four[i].end(), out)
-                    : putApproximation(out, four[i], shapes[i].units, tables);
+        out = m.plain ? std::copy(m.four[i].begin(), m.four[i].end(), out)
+                      : putApproximation(out, m.four[i], m.shapes[i].units, tables);
     }
-    if (plain)
+    if (m.plain)
         return true;
     *out++ = bar;
-    out = putAscii(out, marker);
-    for (const QUtf8StringView field : four) {
+    out = putAscii(out, m.marker());
+    for (const QUtf8StringView field : m.four) {
         *out++ = bar;
         out = putHex(out, field, tables);
     }
-    if (withNotes)
+    if (m.withNotes)
         for (const QUtf8StringView field : {entry.Notes, entry.Otp}) {
             *out++ = bar;
             out = putHex(out, field, tables);

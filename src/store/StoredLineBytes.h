@@ -15,5 +15,7 @@ namespace StoredLine {
 // leaves line as it was when the stored line would be longer than
 // Limit(format). line's storage is reused; storage it outgrows is wiped.
 bool Fill(QByteArray &line, const PassCol::View &entry, StoreFormat format);
+// The length of the stored line of entry, without building it.
+qsizetype Length(const PassCol::View &entry);
 
 } // namespace StoredLine

@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryFile>
 
 namespace EncryptedWriter {
@@ -21,8 +23,9 @@ namespace {
 constexpr auto OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // Every save writes through a hidden file that only Vaultrine makes; a save
-// killed before its rename leaves one behind, and the next save clears names of
-// exactly that form and nothing else.
+// killed between naming it and its rename leaves one behind. The first save of
+// a file in each run clears names of exactly that form and nothing else: this
+// run's own saves leave none, so later saves need not list the folder again.
 QString temporaryTemplate(const QFileInfo &target)
 {
     return target.absolutePath() + QStringLiteral("/.") + target.fileName()
@@ -31,6 +34,11 @@ QString temporaryTemplate(const QFileInfo &target)
 
 void removeInterruptedSaves(const QFileInfo &target)
 {
+    static QMutex mutex;
+    static QSet<QString> cleared;
+    const QMutexLocker locker(&mutex);
+    if (cleared.contains(target.absoluteFilePath()))
+        return;
     QDir dir = target.absoluteDir();
     const QRegularExpression leftover(
             QStringLiteral("^\\.%1\\.saving-[A-Za-z0-9]{6}$")
@@ -40,6 +48,7 @@ void removeInterruptedSaves(const QFileInfo &target)
                                                                 | QDir::CaseSensitive))
         if (leftover.match(name).hasMatch())
             dir.remove(name);
+    cleared.insert(target.absoluteFilePath());
 }
 
 // The file's length if every entry without notes or one-time password were

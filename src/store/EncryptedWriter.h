@@ -48,8 +48,8 @@ public:
     ~PendingWrite();
 
     // Syncs the new file to disk and renames it over path; then syncs the
-    // folder, and removes the temporary files that interrupted earlier saves
-    // of path left, and no other file.
+    // folder. The first commit to path in a run also removes the temporary
+    // files that interrupted saves of path left, and no other file.
     Result<Written> Commit(FolderSync syncFolder = DurableFile::SyncFolder);
 
 private:

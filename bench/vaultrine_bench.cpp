@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,9 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -229,6 +233,46 @@ void BM_Floor_WriteRaw(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// A save and the floor's write and flush of the same bytes, one right after
+// the other in every iteration, so that both meet the same spells of a shared
+// machine: the counters give the median of each, in ms, and their ratio.
+void BM_SaveBesideFloor(benchmark::State &state)
+{
+    const PassCol col = generatedStore(int(state.range(0)), state.range(1));
+    const QByteArray bytes = EncryptedWriter::BuildFile(col, Key).value();
+    QTemporaryDir dir;
+    QTemporaryDir floorDir;
+    SharedState shared(dir.path());
+    std::vector<double> saves;
+    std::vector<double> floors;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!shared.WriteEncryptedFile(col, Key).ok())
+            state.SkipWithError("save failed");
+        saves.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        QSaveFile file(floorDir.filePath("Data.txt"));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.commit();
+        floors.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double save = medianOf(saves);
+    const double floor = medianOf(floors);
+    state.counters["save_ms"] = save;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? save / floor : 0;
+}
+
 // Opening a sealed store as start-up does: the key derivation at the default
 // limits, then the tag, the deciphering and the entries.
 void BM_OpenSealed(benchmark::State &state)
@@ -401,6 +445,12 @@ BENCHMARK(BM_LoadStore)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_ReadRaw)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveStore)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFile)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBesideFloor)
+        ->ArgNames({"entries", "notes"})
+        ->Args({1000, 0})
+        ->Args({100000, 0})
+        ->Args({100000, 1})
+        ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_WriteRaw)->Apply(storeSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSealed)->Arg(1000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_DeriveKey)->Iterations(3)->Unit(benchmark::kMillisecond);

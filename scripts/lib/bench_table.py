@@ -36,6 +36,12 @@ PAIRS = [
     ("from Start to the list shown, 100,000", "BM_StartToList/100000", None),
 ]
 
+PAIRED_LABELS = {
+    "BM_SaveBesideFloor/entries:1000/notes:0": "save 1,000",
+    "BM_SaveBesideFloor/entries:100000/notes:0": "save 100,000",
+    "BM_SaveBesideFloor/entries:100000/notes:1": "save 100,000, a tenth with notes",
+}
+
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
@@ -63,6 +69,14 @@ def suite(path):
         b = runs[floor]
         ratio = f"{ms(a, 'real_time') / ms(b, 'real_time'):.2f} ({ms(a, 'cpu_time') / ms(b, 'cpu_time'):.2f})"
         print(f"{label:38} {figure(a):>24} {figure(b):>24} {ratio:>14}")
+    paired = [(name, run) for name, run in runs.items() if "ratio" in run]
+    if paired:
+        print()
+        print("Each save beside the floor's write and flush of the same bytes, alternately:")
+        print(f"{'measure':38} {'save':>12} {'floor':>12} {'ratio':>8}")
+        for name, run in paired:
+            label = PAIRED_LABELS.get(name, name)
+            print(f"{label:38} {run['save_ms']:9.3g} ms {run['floor_ms']:9.3g} ms {run['ratio']:8.2f}")
     for name, run in runs.items():
         for counter in ("guesses_per_s", "peak_MiB"):
             if counter in run:

@@ -20,12 +20,14 @@ Error failed(const QString &path, int error)
 
 } // namespace
 
-void StartWriting(int handle)
+void StartWriting(int handle, qint64 offset, qint64 length)
 {
 #ifdef __linux__
-    ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(handle, offset, length, SYNC_FILE_RANGE_WRITE);
 #else
     Q_UNUSED(handle);
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
 #endif
 }
 

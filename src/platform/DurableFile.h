@@ -8,10 +8,10 @@
 // bytes on the disk, and the folder entry that names it.
 namespace DurableFile {
 
-// Asks the system to start writing the open file's bytes to the disk now, so
-// that a later SyncFile finds them written or under way. Only a hint: the
-// bytes are durable once SyncFile returns, not before.
-void StartWriting(int handle);
+// Asks the system to start writing length bytes of the open file from offset
+// to the disk now, so that a later SyncFile finds them written or under way.
+// Only a hint: the bytes are durable once SyncFile returns, not before.
+void StartWriting(int handle, qint64 offset, qint64 length);
 
 // Waits until the open file's bytes are on the disk.
 Status SyncFile(int handle, const QString &path);

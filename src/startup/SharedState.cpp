@@ -175,9 +175,6 @@ std::optional<SharedState::NoEntries> SharedState::FoundWithoutEntries()
 Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &key,
                                        Overwrite overwrite, const DiskFingerprint *asRead)
 {
-    const auto content = StoreFile::Build(entries, key);
-    if (!content)
-        return content.error();
     const auto target = writeTarget();
     if (!target)
         return target.error();
@@ -189,17 +186,23 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
             return taken.error();
         lock = std::move(taken.value());
     }
-    // The new file is written first: its bytes go to the disk while the file
-    // it replaces is checked and its own fingerprint is taken.
-    auto pending = EncryptedWriter::PendingWrite::Begin(path, content.value());
+    // The new file is written while it is built, and the disk takes its bytes
+    // while the rest is built, the file it replaces is checked and its own
+    // fingerprint is taken.
+    auto pending = EncryptedWriter::PendingWrite::Begin(path);
     if (!pending)
         return pending.error();
+    const auto content = StoreFile::Build(entries, key, [&](QByteArrayView piece) {
+        return pending.value().Append(piece);
+    });
+    if (!content)
+        return content.error();
     const DiskFingerprint *seen = asRead ? asRead : m_seen ? &*m_seen : nullptr;
     const auto now = FileStatus::Of(path);
     if (!now)
         return now.error();
     if (seen && (asRead || overwrite == Overwrite::OnlyIfUnchanged)) {
-        const auto changed = seen->ChangedAt(path);
+        const auto changed = seen->ChangedAt(path, now.value());
         if (!changed)
             return changed.error();
         if (changed.value())

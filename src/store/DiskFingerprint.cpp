@@ -139,11 +139,17 @@ Result<DiskFingerprint::Comparison> DiskFingerprint::Compare(const QString &path
     const auto now = FileStatus::Of(path);
     if (!now)
         return now.error();
-    if (!now.value().exists || !exists)
-        return Comparison{now.value().exists != exists, false};
-    if (now.value().size != size)
+    return Compare(path, now.value());
+}
+
+Result<DiskFingerprint::Comparison> DiskFingerprint::Compare(const QString &path,
+                                                             const FileStatus &now) const
+{
+    if (!now.exists || !exists)
+        return Comparison{now.exists != exists, false};
+    if (now.size != size)
         return Comparison{true, false};
-    if (status && StatusVouches(*status, takenNs, now.value()))
+    if (status && StatusVouches(*status, takenNs, now))
         return Comparison{false, false};
     const auto current = hashOfFile(path, size);
     if (!current)
@@ -154,6 +160,14 @@ Result<DiskFingerprint::Comparison> DiskFingerprint::Compare(const QString &path
 Result<bool> DiskFingerprint::ChangedAt(const QString &path) const
 {
     const auto compared = Compare(path);
+    if (!compared)
+        return compared.error();
+    return compared.value().changed;
+}
+
+Result<bool> DiskFingerprint::ChangedAt(const QString &path, const FileStatus &now) const
+{
+    const auto compared = Compare(path, now);
     if (!compared)
         return compared.error();
     return compared.value().changed;

@@ -55,8 +55,11 @@ struct DiskFingerprint {
     // status vouches for it, by its size where that differs, by its bytes
     // otherwise.
     Result<Comparison> Compare(const QString &path) const;
+    // Compare(path) where the file's status has just been taken as now.
+    Result<Comparison> Compare(const QString &path, const FileStatus &now) const;
     // Compare(path).changed.
     Result<bool> ChangedAt(const QString &path) const;
+    Result<bool> ChangedAt(const QString &path, const FileStatus &now) const;
 };
 
 struct DiskFingerprint::ReadFile {

@@ -77,7 +77,7 @@ Error writeError(const QString &path, const QString &reason)
 
 } // namespace
 
-Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
+Result<QByteArray> BuildFile(const PassCol &entries, const QString &key, const Sink &sink)
 {
     if (key.isEmpty())
         return Error{ErrorKind::EmptyKey,
@@ -96,6 +96,14 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
         Wipe(line);
     });
     const PassEncrypt::PreparedKey prepared = cipher.Prepare(key);
+    qsizetype handedOn = 0;
+    const auto handOn = [&]() -> Status {
+        if (!sink || handedOn == file.size())
+            return {};
+        const QByteArrayView piece = QByteArrayView(file).sliced(handedOn);
+        handedOn = file.size();
+        return sink(piece);
+    };
     for (qsizetype i = 1; i <= entries.Count(); ++i) {
         if (!StoredLine::Fill(line, entries.At(i), StoreFormat::Compatible))
             return *StoredLine::TooLong(entries, StoreFormat::Compatible);
@@ -112,13 +120,18 @@ Result<QByteArray> BuildFile(const PassCol &entries, const QString &key)
         if (const Status enciphered = cipher.AppendEncryptedLatin1(line, prepared, file);
             !enciphered)
             return enciphered.error();
+        if (file.size() - handedOn >= SinkPieceBytes)
+            if (const Status taken = handOn(); !taken)
+                return taken.error();
     }
     if (file.isEmpty()) {
         const auto digest = CheckSum::GetCheckSum(QString());
         if (!digest)
             return digest.error();
-        return digest.value().toLatin1();
+        file = digest.value().toLatin1();
     }
+    if (const Status taken = handOn(); !taken)
+        return taken.error();
     return file;
 }
 
@@ -131,17 +144,26 @@ PendingWrite::PendingWrite(PendingWrite &&) noexcept = default;
 PendingWrite &PendingWrite::operator=(PendingWrite &&) noexcept = default;
 PendingWrite::~PendingWrite() = default;
 
-Result<PendingWrite> PendingWrite::Begin(const QString &path, const QByteArray &content)
+Result<PendingWrite> PendingWrite::Begin(const QString &path)
 {
     auto file = std::make_unique<QTemporaryFile>(temporaryTemplate(QFileInfo(path)));
     if (!file->open())
         return writeError(path, file->errorString());
     if (!file->setPermissions(OwnerOnly))
         return writeError(path, file->errorString());
-    if (file->write(content) != content.size() || !file->flush())
-        return writeError(path, file->errorString());
-    DurableFile::StartWriting(int(file->handle()));
     return PendingWrite(path, std::move(file));
+}
+
+Status PendingWrite::Append(QByteArrayView piece)
+{
+    if (m_file->write(piece.data(), piece.size()) != piece.size() || !m_file->flush())
+        return writeError(m_path, m_file->errorString());
+    // A small file is synced at once anyway; a large one is written out while
+    // the rest is built and the old file checked.
+    if (m_written + piece.size() >= SinkPieceBytes)
+        DurableFile::StartWriting(int(m_file->handle()), m_written, piece.size());
+    m_written += piece.size();
+    return {};
 }
 
 Result<Written> PendingWrite::Commit(FolderSync syncFolder)
@@ -173,9 +195,11 @@ Result<Written> PendingWrite::Commit(FolderSync syncFolder)
 Result<Written> WriteAtomically(const QString &path, const QByteArray &content,
                                 FolderSync syncFolder)
 {
-    auto pending = PendingWrite::Begin(path, content);
+    auto pending = PendingWrite::Begin(path);
     if (!pending)
         return pending.error();
+    if (const Status written = pending.value().Append(content); !written)
+        return written.error();
     return pending.value().Commit(syncFolder);
 }
 

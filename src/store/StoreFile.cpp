@@ -56,11 +56,16 @@ Result<Opened> Open(const QString &path, const QString &password)
     return Open(std::move(contents).value(), password);
 }
 
-Result<QByteArray> Build(const PassCol &entries, const StoreKey &key)
+Result<QByteArray> Build(const PassCol &entries, const StoreKey &key,
+                         const EncryptedWriter::Sink &sink)
 {
-    if (key.Format() == StoreFormat::Sealed)
-        return SealedFile::Build(entries, *key.Sealed());
-    return EncryptedWriter::BuildFile(entries, key.Password());
+    if (key.Format() == StoreFormat::Compatible)
+        return EncryptedWriter::BuildFile(entries, key.Password(), sink);
+    auto file = SealedFile::Build(entries, *key.Sealed());
+    if (file && sink)
+        if (const Status taken = sink(file.value()); !taken)
+            return taken.error();
+    return file;
 }
 
 } // namespace StoreFile

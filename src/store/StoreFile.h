@@ -3,6 +3,7 @@
 #include "Result.h"
 #include "entries/PassCol.h"
 #include "store/DiskFingerprint.h"
+#include "store/EncryptedWriter.h"
 #include "store/LoadedStore.h"
 #include "store/SealedFile.h"
 #include "store/StoreFormat.h"
@@ -45,7 +46,10 @@ struct Opened {
 Result<Opened> Open(Contents contents, const QString &password);
 Result<Opened> Open(const QString &path, const QString &password);
 
-// The whole file for entries in the key's format.
-Result<QByteArray> Build(const PassCol &entries, const StoreKey &key);
+// The whole file for entries in the key's format. A sink, if given, is handed
+// the file's bytes in order: as they are built in the compatible format, whole
+// once sealed.
+Result<QByteArray> Build(const PassCol &entries, const StoreKey &key,
+                         const EncryptedWriter::Sink &sink = {});
 
 } // namespace StoreFile

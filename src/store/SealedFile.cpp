@@ -11,6 +11,8 @@
 
 #include <sodium.h>
 
+#include <cstring>
+
 namespace SealedFile {
 
 namespace {
@@ -32,24 +34,30 @@ Error outOfMemory()
                                 "other programs and try again.")};
 }
 
-// Appends the base64 of bytes to out, in lines of LineWidth characters with
-// CR LF between them. The bytes are sealed already: an encoder that takes the
-// same time whatever it encodes is not needed.
-void appendBase64Lines(QByteArray &out, const QByteArray &bytes)
+// head, then the base64 of bytes in lines of LineWidth characters with CR LF
+// between them, in one buffer: the base64 is encoded whole and its lines are
+// moved apart in place, the last first. The bytes are sealed already: an
+// encoder that takes the same time whatever it encodes is not needed.
+QByteArray withBase64Lines(const QByteArray &head, const QByteArray &bytes)
 {
-    const QByteArray encoded = bytes.toBase64();
-    const qsizetype lines = (encoded.size() + LineWidth - 1) / LineWidth;
-    qsizetype at = out.size();
-    out.resize(at + encoded.size() + 2 * qMax<qsizetype>(lines - 1, 0));
-    char *to = out.data() + at;
-    for (qsizetype i = 0; i < encoded.size(); i += LineWidth) {
-        if (i > 0) {
-            *to++ = '\r';
-            *to++ = '\n';
+    QByteArray out = bytes.toBase64();
+    const qsizetype encoded = out.size();
+    const qsizetype lines = (encoded + LineWidth - 1) / LineWidth;
+    const qsizetype breaks = qMax<qsizetype>(lines - 1, 0);
+    out.resize(head.size() + encoded + 2 * breaks);
+    char *data = out.data();
+    for (qsizetype line = lines - 1; line >= 0; --line) {
+        const qsizetype from = line * LineWidth;
+        const qsizetype length = qMin<qsizetype>(LineWidth, encoded - from);
+        char *to = data + head.size() + from + 2 * line;
+        std::memmove(to, data + from, size_t(length));
+        if (line > 0) {
+            to[-2] = '\r';
+            to[-1] = '\n';
         }
-        const qsizetype length = qMin<qsizetype>(LineWidth, encoded.size() - i);
-        to = std::copy_n(encoded.constData() + i, length, to);
     }
+    std::copy(head.begin(), head.end(), data);
+    return out;
 }
 
 // The stored lines of entries, joined by CR LF, in guarded memory.
@@ -153,9 +161,7 @@ Result<QByteArray> Build(const PassCol &entries, const SealedKey &key,
             reinterpret_cast<unsigned char *>(sealed.data()), &sealedLength, message,
             plain.value().Size(), reinterpret_cast<const unsigned char *>(associated.constData()),
             size_t(associated.size()), nullptr, nonce.data(), key.Data());
-    QByteArray file = associated;
-    appendBase64Lines(file, sealed);
-    return file;
+    return withBase64Lines(associated, sealed);
 }
 
 Result<LoadedStore> Open(const Parsed &file, const SealedKey &key)

@@ -172,8 +172,14 @@ class Side:
         for name in os.listdir(self.folder):
             path = os.path.join(self.folder, name)
             if os.path.isfile(path) and not name.startswith((".syncthing", "~syncthing")):
-                with open(path, "rb") as f:
-                    out[name] = hashlib.sha256(f.read()).hexdigest()
+                # Syncthing keeps a conflict by renaming the file aside and then
+                # its new version into place: between the two the name is gone,
+                # and the next look, after the next event, sees it again.
+                try:
+                    with open(path, "rb") as f:
+                        out[name] = hashlib.sha256(f.read()).hexdigest()
+                except FileNotFoundError:
+                    continue
         return out
 
     def conflict_copies(self):

@@ -394,6 +394,9 @@ void TestEncryptedFile::changedFileRefused()
     QCOMPARE(written.error().kind, ErrorKind::ChangedOnDisk);
     QCOMPARE(readBytes(path), before);
     QCOMPARE(QFileInfo::exists(path), change != "delete");
+    // The new file is written before the check refuses it, and goes with the refusal.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             change == "delete" ? QStringList() : QStringList{"Data.txt"});
     // Replacing on purpose keeps the other writer's version first.
     QVERIFY(state.WriteEncryptedFile(sample(1), Key, SharedState::Overwrite::KeepingBackup).ok());
     QCOMPARE(QFileInfo::exists(path + ".bak"), change != "delete");
@@ -460,6 +463,21 @@ void TestEncryptedFile::writesNothingElseBesideTheStore()
     QTemporaryDir dir;
     QVERIFY(EncryptedWriter::WriteAtomically(dir.filePath("Data.txt"), "one").ok());
     QVERIFY(EncryptedWriter::WriteAtomically(dir.filePath("Data.txt"), "two").ok());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Data.txt"});
+
+    // A save whose build fails half-way, past the first pieces written, leaves
+    // the store as it was and nothing beside it.
+    PassCol entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.Add(QStringLiteral("Site %1").arg(i), "user", "password", "https://example.com");
+    PassItem tooLong{"Last", "u", "p", "", {}, QString(3000, u'n'), {}};
+    QVERIFY(entries.Add(tooLong).ok());
+    SharedState state(dir.path());
+    const Status refused = state.WriteEncryptedFile(entries, Key);
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.error().kind, ErrorKind::TooLong);
+    QCOMPARE(readBytes(dir.filePath("Data.txt")), QByteArray("two"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Data.txt"});
 }

@@ -216,9 +216,13 @@ inline char16_t codeAt(const char *bytes, qsizetype i)
 } // namespace
 
 template <typename Source>
-void PassEncrypt::encipher(const Source *src, qsizetype n, const PreparedKey &key,
-                           QByteArray &out) const
+Status PassEncrypt::encipher(const Source *src, qsizetype n, const PreparedKey &key,
+                             QByteArray &out) const
 {
+    if (n == 0)
+        return {};
+    if (const Status usable = checkUsable(key.m_values.size()); !usable)
+        return usable;
     const int u = UpperBound();
     const int *k = key.m_values.constData();
     const qsizetype m = key.m_values.size();
@@ -245,28 +249,19 @@ void PassEncrypt::encipher(const Source *src, qsizetype n, const PreparedKey &ke
         }
     }
     dst[n - 1] = bytes[k[(n - 1) % m] + value + u];
+    return {};
 }
 
 Status PassEncrypt::AppendEncrypted(QStringView text, const PreparedKey &key,
                                     QByteArray &out) const
 {
-    if (text.isEmpty())
-        return {};
-    if (const Status usable = checkUsable(key.m_values.size()); !usable)
-        return usable;
-    encipher(text.constData(), text.size(), key, out);
-    return {};
+    return encipher(text.constData(), text.size(), key, out);
 }
 
 Status PassEncrypt::AppendEncryptedLatin1(QByteArrayView text, const PreparedKey &key,
                                           QByteArray &out) const
 {
-    if (text.isEmpty())
-        return {};
-    if (const Status usable = checkUsable(key.m_values.size()); !usable)
-        return usable;
-    encipher(text.data(), text.size(), key, out);
-    return {};
+    return encipher(text.data(), text.size(), key, out);
 }
 
 Result<QString> PassEncrypt::DecryptText(const QString &text, const QString &key) const

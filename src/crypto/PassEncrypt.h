@@ -76,10 +76,11 @@ private:
     Status checkUsable(qsizetype keyLength) const;
     using KeyValues = QVarLengthArray<int, 64>;
     KeyValues keyValues(const QString &key) const;
+    // Appends the enciphering of n characters of src to out, one byte each.
+    template <typename Source>
+    Status encipher(const Source *src, qsizetype n, const PreparedKey &key, QByteArray &out) const;
     // Deciphers nA characters of srcA into a and nB of srcB into b (each
     // output may be its source).
-    template <typename Source>
-    void encipher(const Source *src, qsizetype n, const PreparedKey &key, QByteArray &out) const;
     template <typename Source>
     void decipher(const Source *srcA, qsizetype nA, QChar *a, const Source *srcB, qsizetype nB,
                   QChar *b, const KeyValues &keys) const;

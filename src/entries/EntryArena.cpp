@@ -92,7 +92,6 @@ void EntryArena::Wipe(quint32 offset, quint32 length)
     sodium_memzero(m_data + offset, length);
 }
 
-
 void EntryArena::Truncate(size_t size)
 {
     if (size >= m_size)

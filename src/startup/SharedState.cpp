@@ -202,10 +202,10 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
     if (!now)
         return now.error();
     if (seen && (asRead || overwrite == Overwrite::OnlyIfUnchanged)) {
-        const auto changed = seen->ChangedAt(path, now.value());
-        if (!changed)
-            return changed.error();
-        if (changed.value())
+        const auto compared = seen->Compare(path, now.value());
+        if (!compared)
+            return compared.error();
+        if (compared.value().changed)
             return Error{ErrorKind::ChangedOnDisk,
                          QStringLiteral("Data.txt has been changed by another program since "
                                         "Vaultrine last read or wrote it.")};

@@ -164,11 +164,3 @@ Result<bool> DiskFingerprint::ChangedAt(const QString &path) const
         return compared.error();
     return compared.value().changed;
 }
-
-Result<bool> DiskFingerprint::ChangedAt(const QString &path, const FileStatus &now) const
-{
-    const auto compared = Compare(path, now);
-    if (!compared)
-        return compared.error();
-    return compared.value().changed;
-}

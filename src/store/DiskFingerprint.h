@@ -59,7 +59,6 @@ struct DiskFingerprint {
     Result<Comparison> Compare(const QString &path, const FileStatus &now) const;
     // Compare(path).changed.
     Result<bool> ChangedAt(const QString &path) const;
-    Result<bool> ChangedAt(const QString &path, const FileStatus &now) const;
 };
 
 struct DiskFingerprint::ReadFile {

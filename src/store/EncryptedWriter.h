@@ -14,8 +14,8 @@
 
 class QTemporaryFile;
 
-// Builds and writes the encrypted data file. Nothing reaches the disk until the
-// whole content is built, and the old file is replaced only by a complete new one.
+// Builds and writes the encrypted data file. The new file goes to a hidden
+// temporary file, and the old one is replaced only by a complete new one.
 namespace EncryptedWriter {
 
 // Takes the bytes of a file as they are built, each piece once, in order;

@@ -73,10 +73,15 @@ Result<SecretBytes> plaintextOf(const PassCol &entries)
         Wipe(line);
     });
     // The plaintext's length, measured first: guarded memory that grew would
-    // be allocated, filled and wiped at every step.
+    // be allocated, filled and wiped at every step. A line too long is
+    // refused as such before any memory is asked for.
     qsizetype length = 0;
-    for (qsizetype i = 1; i <= entries.Count(); ++i)
-        length += StoredLine::Length(entries.At(i)) + (i > 1 ? 2 : 0);
+    for (qsizetype i = 1; i <= entries.Count(); ++i) {
+        const qsizetype stored = StoredLine::Length(entries.At(i));
+        if (stored > StoredLine::MaxSealedLength)
+            return *StoredLine::TooLong(entries, StoreFormat::Sealed);
+        length += stored + (i > 1 ? 2 : 0);
+    }
     if (!plain.Reserve(size_t(length)))
         return outOfMemory();
     for (qsizetype i = 1; i <= entries.Count(); ++i) {

@@ -99,10 +99,6 @@ char *putAscii(char *out, QStringView text)
     return out;
 }
 
-} // namespace
-
-namespace {
-
 // An entry's stored line before it is built: its length, and how each of the
 // four fields goes in.
 struct Measure {

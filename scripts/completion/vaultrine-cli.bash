@@ -1,3 +1,4 @@
+# Installed by Vaultrine's scripts/run, which replaces this file on the next run.
 # bash completion for vaultrine-cli: its commands, each command's options, the
 # values of --field and --format, and files where a file is named. The word lists are written here (a test checks them
 # against vaultrine-cli's own help), so completing never runs vaultrine-cli
@@ -20,6 +21,14 @@ _vaultrine_cli_options() {
     esac
 }
 
+# _vaultrine_cli_files -f|-d: the files or folders that start with $cur, one
+# reply each, so a name with spaces (a sync tool's conflict copy) stays whole;
+# bash then quotes each name it inserts.
+_vaultrine_cli_files() {
+    mapfile -t COMPREPLY < <(compgen "$1" -- "$cur")
+    compopt -o filenames 2>/dev/null
+}
+
 _vaultrine_cli() {
     local commands="list ls show search totp clip add edit rm passwd generate check import export merge help"
     local cur=${COMP_WORDS[COMP_CWORD]} prev=""
@@ -28,7 +37,7 @@ _vaultrine_cli() {
 
     case $prev in
         --dir | -d | -dir)
-            COMPREPLY=($(compgen -d -- "$cur"))
+            _vaultrine_cli_files -d
             return
             ;;
         --field | -f)
@@ -40,8 +49,7 @@ _vaultrine_cli() {
             return
             ;;
         --notes-file)
-            COMPREPLY=($(compgen -f -- "$cur"))
-            compopt -o filenames 2>/dev/null
+            _vaultrine_cli_files -f
             return
             ;;
     esac
@@ -73,8 +81,7 @@ _vaultrine_cli() {
     elif [[ $command == help ]]; then
         COMPREPLY=($(compgen -W "$commands" -- "$cur"))
     elif [[ $command == import || $command == merge ]]; then
-        COMPREPLY=($(compgen -f -- "$cur"))
-        compopt -o filenames 2>/dev/null
+        _vaultrine_cli_files -f
     fi
 }
 

@@ -3,6 +3,8 @@
 # repository).
 #   ~/.local/share/applications/vaultrine.desktop
 #   ~/.local/share/icons/hicolor/128x128/apps/vaultrine.png
+# A menu entry there that scripts/run did not make is left as it is.
+source "$ROOT/scripts/lib/ownfiles.sh"
 
 # An Exec argument as the desktop entry format wants it: quoted, with " ` $ \
 # escaped, % doubled, and the backslashes escaped once more for the string.
@@ -32,7 +34,12 @@ install_launcher() {
     local apps="$data/applications" icons="$data/icons/hicolor/128x128/apps"
     mkdir -p "$apps" "$icons"
     install -m 0644 "$ROOT/data/vaultrine.png" "$icons/vaultrine.png"
+    if ! may_replace "$apps/vaultrine.desktop" "Comment=Keep your passwords in one encrypted file"; then
+        left_alone "$apps/vaultrine.desktop" "the menu entry"
+        return 0
+    fi
     cat >"$apps/vaultrine.desktop" <<DESKTOP
+# $VAULTRINE_MARK
 [Desktop Entry]
 Type=Application
 Name=Vaultrine

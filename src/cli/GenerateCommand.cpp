@@ -15,7 +15,7 @@ int Generate(const QStringList &words, Console &console)
                           .arg(PasswordGenerator::MinLength)
                           .arg(PasswordGenerator::MaxLength)
                           .arg(PasswordGenerator::DefaultLength));
-    args.AddFlag(QStringLiteral("symbols"), QStringLiteral("Draw from \"!#$%*+-@_~\" as well."));
+    args.AddFlag(QStringLiteral("symbols"), QStringLiteral("Draw from \"&./:=?!#$%*+-@_~\" as well."));
     args.AddFlag(QStringLiteral("no-lookalikes"),
                  QStringLiteral("Leave out the look-alikes \"I l 1 O 0\"."));
     if (const auto done = args.Parse(words, 0, console))

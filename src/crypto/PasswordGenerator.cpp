@@ -26,9 +26,9 @@ bool holdsEveryClass(const QString &password, Choice choice)
 
 QString Alphabet(Choice choice)
 {
-    QString chars = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789&./:=?");
+    QString chars = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     if (choice.symbols)
-        chars += QStringLiteral("!#$%*+-@_~");
+        chars += QStringLiteral("&./:=?!#$%*+-@_~");
     if (choice.withoutLookalikes)
         chars.removeIf([](QChar c) { return QStringView(Lookalikes).contains(c); });
     return chars;

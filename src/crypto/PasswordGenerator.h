@@ -14,17 +14,16 @@ constexpr int MaxLength = 128;
 inline constexpr char16_t Lookalikes[] = u"Il1O0";
 
 struct Choice {
-    // "!#$%*+-@_~" as well, and at least one character that is neither a
-    // letter nor a digit.
+    // "&./:=?!#$%*+-@_~" as well, and at least one character that is neither
+    // a letter nor a digit.
     bool symbols = false;
     // Without "I", "l", "1", "O" and "0".
     bool withoutLookalikes = false;
 };
 
-// Letters, digits and "&./:=?": what the compatible format carries, less the
-// space and the field separator, so a generated password is stored exactly
-// even where older readers look. The choice adds symbols or takes away the
-// look-alikes.
+// Letters and digits, which every site takes and the compatible format carries
+// exactly, so a generated password is stored exactly even where older readers
+// look. The choice adds symbols or takes away the look-alikes.
 QString Alphabet(Choice choice = {});
 
 // A password of length characters (clamped to MinLength..MaxLength) with at

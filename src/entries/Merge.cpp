@@ -9,10 +9,25 @@
 
 namespace Merge {
 
+namespace {
+
+// Whether two entries are equal apart from their sites.
+bool sameValues(const PassItem &a, const PassItem &b)
+{
+    return a.UserName == b.UserName && a.PassWord == b.PassWord && a.URL == b.URL
+           && a.Notes == b.Notes && a.Otp == b.Otp;
+}
+
+} // namespace
+
 bool SameEntry(const PassItem &a, const PassItem &b)
 {
-    return a.Site == b.Site && a.UserName == b.UserName && a.PassWord == b.PassWord
-           && a.URL == b.URL && a.Notes == b.Notes && a.Otp == b.Otp;
+    return sameValues(a, b) && PassCol::FoldKey(a.Site) == PassCol::FoldKey(b.Site);
+}
+
+bool Identical(const PassItem &a, const PassItem &b)
+{
+    return sameValues(a, b) && a.Site == b.Site;
 }
 
 QString CopySite(const QString &site, int number)
@@ -44,14 +59,6 @@ PassCol::ItemPtr find(const PassCol &entries, const QString &site)
     return found ? found.value() : nullptr;
 }
 
-// Whether two entries are equal apart from their sites.
-bool sameBesidesSite(const PassItem &a, const PassItem &b)
-{
-    PassItem renamed = b;
-    renamed.Site = a.Site;
-    return SameEntry(a, renamed);
-}
-
 // The entries of a collection that sit under a copy name, by the folded site
 // they were copied from.
 class CopyIndex {
@@ -67,7 +74,7 @@ public:
     {
         const auto copies = m_copies.values(PassCol::FoldKey(entry.Site));
         return std::any_of(copies.cbegin(), copies.cend(),
-                           [&](const PassCol::ItemPtr &copy) { return sameBesidesSite(*copy, entry); });
+                           [&](const PassCol::ItemPtr &copy) { return sameValues(*copy, entry); });
     }
 
 private:
@@ -125,12 +132,16 @@ ThreeWayResult ThreeWay(const PassCol &base, const PassCol &mine, const PassCol 
     // One site as the sides hold it; mine and theirs are not both missing.
     const auto settle = [&](const PassItem *was, const PassItem *m, const PassItem *t) {
         if (m && t) {
-            const bool mineChanged = !was || !SameEntry(*was, *m);
-            const bool theirsChanged = !was || !SameEntry(*was, *t);
-            if (!theirsChanged || SameEntry(*m, *t)) {
+            // A side that only changed the letter case of the site changed it too.
+            const bool mineChanged = !was || !Identical(*was, *m);
+            const bool theirsChanged = !was || !Identical(*was, *t);
+            if (!theirsChanged || Identical(*m, *t)) {
                 out.add(*m, m->Site);
             } else if (!mineChanged) {
                 out.add(*t, t->Site);
+            } else if (SameEntry(*m, *t)) {
+                // Both changed it alike but for the site's letter case: one is enough.
+                out.add(*m, m->Site);
             } else {
                 const QString site = out.add(*m, m->Site);
                 result.keptTwice.append({site, out.addCopy(*t)});
@@ -141,7 +152,7 @@ ThreeWayResult ThreeWay(const PassCol &base, const PassCol &mine, const PassCol 
         const Side deletedBy = m ? Side::Theirs : Side::Mine;
         if (!was) {
             out.add(held, held.Site);
-        } else if (!SameEntry(*was, held)) {
+        } else if (!Identical(*was, held)) {
             result.keptDespiteDeletion.append({out.add(held, held.Site), deletedBy});
         } else {
             result.deletions.append({held.Site, deletedBy});

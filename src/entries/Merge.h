@@ -14,9 +14,13 @@
 // load them); the result holds fresh entries, never ones shared with an input.
 namespace Merge {
 
-// Whether two entries hold the same values in their six fields (site, user
-// name, password, address, notes, one-time password), letter case included.
+// Whether two entries are the same entry: equal user name, password, address,
+// notes and one-time password, and sites equal without regard to letter case,
+// as the collection's keys compare them.
 bool SameEntry(const PassItem &a, const PassItem &b);
+// Whether two entries hold the same values in all six fields, the letter case
+// of the site included: an edit that only changes that case is still a change.
+bool Identical(const PassItem &a, const PassItem &b);
 
 // The site under which a second version of an entry is kept: number 1 is
 // "SITE (other copy)", number n > 1 is "SITE (other copy n)".

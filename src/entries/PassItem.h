@@ -5,7 +5,7 @@
 #include <QString>
 
 // One site or service the user keeps a login for. A new field joins the
-// comparison in Merge::SameEntry too.
+// comparison in Merge::SameEntry and Merge::Identical too.
 class PassItem {
 public:
     QString Site;

@@ -21,7 +21,7 @@ PassItem Main::editedItem() const
 
 bool Main::editChanged() const
 {
-    return !m_frame2->isHidden() && !Merge::SameEntry(editedItem(), m_editStart);
+    return !m_frame2->isHidden() && !Merge::Identical(editedItem(), m_editStart);
 }
 
 bool Main::settleUnsavedEdit()

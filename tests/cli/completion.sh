@@ -59,6 +59,31 @@ for command in $commands; do
         "$(complete_words vaultrine-cli --dir /tmp "$command" Site --)"
 done
 
+# A file or folder name with spaces is offered whole, one reply a name.
+replies() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    _vaultrine_cli
+    printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+mkdir -p "$WORK/names/Sync Folder"
+copy="Data (conflicted copy 2026-12-14 laptop).txt"
+: >"$WORK/names/$copy"
+: >"$WORK/names/Data.txt"
+(
+    cd "$WORK/names"
+    for line in "merge:Data (" "import:Data" "add Mail --notes-file:Data (c"; do
+        read -ra words <<<"${line%%:*}"
+        got="$(replies vaultrine-cli "${words[@]}" "${line#*:}")"
+        wanted="$copy"
+        [[ ${line#*:} == Data ]] && wanted="$(printf '%s\n' "$copy" Data.txt | sort)"
+        [ "$got" = "$wanted" ] || { echo "FAIL: bash: '${line%%:*}' offers '$got', not '$wanted'" >&2; exit 1; }
+    done
+    got="$(replies vaultrine-cli --dir Sy)"
+    [ "$got" = "Sync Folder" ] || { echo "FAIL: bash: --dir offers '$got', not 'Sync Folder'" >&2; exit 1; }
+) || FAILED=1
+
 # zsh: the function itself, run with stand-ins for zsh's completion builtins
 # that print what they would offer.
 ZSH="$COMPLETION/_vaultrine-cli"

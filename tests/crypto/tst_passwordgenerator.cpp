@@ -77,9 +77,9 @@ void TestPasswordGenerator::alphabet_data()
 {
     QTest::addColumn<Choice>("choice");
     QTest::addColumn<int>("size");
-    QTest::newRow("letters and digits") << Choice{} << 68;
+    QTest::newRow("letters and digits") << Choice{} << 62;
     QTest::newRow("with symbols") << Choice{.symbols = true} << 78;
-    QTest::newRow("without look-alikes") << Choice{.withoutLookalikes = true} << 63;
+    QTest::newRow("without look-alikes") << Choice{.withoutLookalikes = true} << 57;
     QTest::newRow("symbols, without look-alikes")
             << Choice{.symbols = true, .withoutLookalikes = true} << 73;
 }
@@ -96,6 +96,10 @@ void TestPasswordGenerator::alphabet()
     // Their neighbours stay.
     for (QChar c : QStringLiteral("iLo2"))
         QVERIFY(alphabet.contains(c));
+    // Sites that take letters and digits only must take what is made without symbols.
+    for (QChar c : QStringLiteral("&./:=?!#$%*+-@_~"))
+        QCOMPARE(alphabet.contains(c), choice.symbols);
+    QCOMPARE(std::any_of(alphabet.begin(), alphabet.end(), isSymbol), choice.symbols);
 }
 
 void TestPasswordGenerator::everyChosenClassInEveryPassword_data()
@@ -161,12 +165,12 @@ void TestPasswordGenerator::everyCharacterInEveryPlace()
 void TestPasswordGenerator::redrawnWholeNotPatched()
 {
     // Drawn again whole, every password that holds a letter and a digit is
-    // equally likely. Then, at 8 characters over 52 letters, 10 digits and 6
-    // others, the share with exactly one digit follows from counting those
+    // equally likely. Then, at 8 characters over 52 letters and 10 digits,
+    // the share with exactly one digit follows from counting those
     // passwords; putting a digit into a password that lacks one would raise
-    // it from about 0.54 to about 0.67.
+    // it from about 0.50 to about 0.62.
     const int n = PasswordGenerator::MinLength;
-    const double letters = 52, digits = 10, others = 6, all = 68;
+    const double letters = 52, digits = 10, others = 0, all = 62;
     QCOMPARE(PasswordGenerator::Alphabet().size(), int(all));
     // The chance that k characters all come from count of them.
     const auto within = [all](double count, int k) { return std::pow(count / all, k); };
@@ -175,7 +179,7 @@ void TestPasswordGenerator::redrawnWholeNotPatched()
     const double oneDigit = n * (digits / all)
             * (within(letters + others, n - 1) - within(others, n - 1));
     const double expected = oneDigit / valid;
-    QVERIFY(expected > 0.5 && expected < 0.56);
+    QVERIFY(expected > 0.47 && expected < 0.53);
 
     const int draws = 6000;
     int withOneDigit = 0;

@@ -89,7 +89,8 @@ void TestMerge::sameEntry_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("same");
     QTest::newRow("all equal") << "A=1/u/x" << "A=1/u/x" << true;
-    QTest::newRow("site letter case") << "A=1/u/x" << "a=1/u/x" << false;
+    QTest::newRow("site letter case") << "A=1/u/x" << "a=1/u/x" << true;
+    QTest::newRow("site letter case beyond ASCII") << "Été=1" << "éTÉ=1" << true;
     QTest::newRow("user name") << "A=1/u/x" << "A=1/v/x" << false;
     QTest::newRow("password") << "A=1/u/x" << "A=2/u/x" << false;
     QTest::newRow("address") << "A=1/u/x" << "A=1/u/y" << false;
@@ -184,6 +185,9 @@ void TestMerge::threeWay_data()
     QTest::newRow("site letter case changed by mine, password by theirs")
             << "bank=1" << "BANK=1" << "bank=2" << none << "BANK=1; bank (other copy)=2"
             << QStringList() << QStringList{"BANK + bank (other copy)"} << QStringList();
+    QTest::newRow("site letter case changed alike but for the case")
+            << "bank=1" << "BANK=2" << "Bank=2" << none << "BANK=2" << QStringList() << QStringList()
+            << QStringList();
     QTest::newRow("added by mine") << "A=1" << "A=1; N=3" << "A=1" << none
                                    << "A=1; N=3" << QStringList() << QStringList() << QStringList();
     QTest::newRow("added by theirs") << "A=1" << "A=1" << "N=3; A=1" << none
@@ -318,8 +322,11 @@ void TestMerge::twoWay_data()
     QTest::newRow("notes differ, both kept with theirs")
             << "A=1/u/x/mine" << "A=1/u/x/theirs/S" << "A=1/u/x/mine; A (other copy)=1/u/x/theirs/S"
             << QStringList() << QStringList{"A + A (other copy)"};
-    QTest::newRow("site letter case differs") << "Bank=1" << "BANK=1" << "Bank=1; BANK (other copy)=1"
-                                              << QStringList() << QStringList{"Bank + BANK (other copy)"};
+    QTest::newRow("site letter case differs only") << "Mail=1/u/x" << "mail=1/u/x" << "Mail=1/u/x"
+                                                   << QStringList() << QStringList();
+    QTest::newRow("site letter case and password differ")
+            << "Bank=1" << "BANK=2" << "Bank=1; BANK (other copy)=2" << QStringList()
+            << QStringList{"Bank + BANK (other copy)"};
     QTest::newRow("never deletes") << "A=1; B=2" << "" << "A=1; B=2" << QStringList() << QStringList();
     QTest::newRow("never deletes, one left") << "A=1; B=2" << "B=2" << "A=1; B=2" << QStringList()
                                              << QStringList();
@@ -384,7 +391,9 @@ void TestMerge::notHeld_data()
     QTest::newRow("held as a numbered copy") << "A=1; A (other copy 3)=2" << "A=2" << QStringList();
     QTest::newRow("missing, in the copy's order") << "B=2" << "C=3; B=2; A=1" << QStringList{"C", "A"};
     QTest::newRow("differs in one field") << "A=1/u" << "A=1/v" << QStringList{"A"};
-    QTest::newRow("site in another letter case") << "bank=1" << "Bank=1" << QStringList{"Bank"};
+    QTest::newRow("site in another letter case") << "bank=1" << "Bank=1" << QStringList();
+    QTest::newRow("site in another letter case, other password") << "bank=1" << "Bank=2"
+                                                                 << QStringList{"Bank"};
     QTest::newRow("copy of another site") << "B (other copy)=2" << "A=2" << QStringList{"A"};
     QTest::newRow("empty copy") << "A=1" << "" << QStringList();
 }

@@ -61,4 +61,20 @@ sys.stdout.write("\0".join(words) + "\0")')
         checks=$((checks + 1))
     done
 done
+# A menu entry that scripts/run did not make stays as it is, and that is said;
+# one from an earlier install, before the mark, is replaced.
+desktop="$HOME/.local/share/applications/vaultrine.desktop"
+printf '[Desktop Entry]\nType=Application\nName=My Vaultrine\nExec=/opt/mine/vaultrine\n' >"$desktop"
+cp "$desktop" "$WORK/own.desktop"
+said=$(install_launcher "$WORK/Vaultrine/vaultrine" 2>&1)
+cmp -s "$desktop" "$WORK/own.desktop" || fail "another program's menu entry was replaced"
+grep -qF "Left $desktop as it is" <<<"$said" || fail "keeping the menu entry is not said: $said"
+rm "$desktop"
+install_launcher "$WORK/Vaultrine/vaultrine" >/dev/null
+grep -v '^# ' "$desktop" >"$WORK/earlier.desktop"
+cp "$WORK/earlier.desktop" "$desktop"
+said=$(install_launcher "$WORK/Vaultrine/vaultrine" 2>&1)
+grep -q "Left " <<<"$said" && fail "an earlier install's menu entry was left: $said"
+grep -q "^# Installed by Vaultrine" "$desktop" || fail "an earlier install's menu entry was not replaced"
+checks=$((checks + 1))
 echo "$checks passed, 0 failed"

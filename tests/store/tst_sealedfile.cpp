@@ -516,7 +516,7 @@ void TestSealedFile::newFieldsInEitherFormat()
     const PassCol &read = opened.value().store.entries;
     QCOMPARE(read.Count(), col.Count());
     for (qsizetype i = 1; i <= col.Count(); ++i)
-        QVERIFY2(Merge::SameEntry(*read.Item(i).value(), *col.Item(i).value()),
+        QVERIFY2(Merge::Identical(*read.Item(i).value(), *col.Item(i).value()),
                  qPrintable(col.Item(i).value()->Site));
 
     // A file written before reads as before and is written back byte for byte.

@@ -3,6 +3,7 @@
 #include "crypto/CompatibleKeyStrength.h"
 #include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
+#include "ui/FixedPitchFont.h"
 #include "ui/SecretLineEdit.h"
 #include "ui/StrengthLabel.h"
 #include "ui/Twips.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -94,7 +94,7 @@ Login::Login(QWidget *parent)
 // The password boxes in a fixed-width face, where I l 1 O 0 differ once shown.
 void Login::setFixedWidthBoxes()
 {
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont fixed = FixedPitchFont();
     fixed.setPointSizeF(font().pointSizeF() + 1);
     for (SecretLineEdit *box : {m_mPwd, m_repeat})
         box->setFont(fixed);

@@ -1,6 +1,7 @@
 #include "ui/SecretTip.h"
 
-#include <QFontDatabase>
+#include "ui/FixedPitchFont.h"
+
 #include <QToolTip>
 #include <QWidget>
 
@@ -8,7 +9,7 @@ namespace SecretTip {
 
 QString For(const QString &secret)
 {
-    const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const QString family = FixedPitchFont().family();
     // On one line, as typed: a break at a "-" would look like part of it.
     return QStringLiteral("<p style=\"white-space:pre; font-family:'%1'\">%2</p>")
             .arg(family.toHtmlEscaped(), secret.toHtmlEscaped());

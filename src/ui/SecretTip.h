@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// The tooltip of a revealed secret: the secret whole, in the system's
-// fixed-width font, where I l 1 O 0 differ.
+// The tooltip of a revealed secret: the secret whole, in a fixed-pitch font,
+// where I l 1 O 0 differ.
 namespace SecretTip {
 
 // The tooltip text for secret: escaped, so that it is never read as markup.

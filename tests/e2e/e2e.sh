@@ -130,6 +130,20 @@ cat >"$WORK/browser" <<SH
 printf '%s\n' "\$@" >>"$WORK/opened"
 SH
 chmod +x "$WORK/browser"
+# The stand-in is the desktop's handler of web addresses, whatever browsers the
+# machine has: xdg-open asks the handler list before it looks at $BROWSER.
+# (Exec takes the path unquoted: a mktemp folder has no spaces.)
+mkdir -p "$WORK/xdg-data/applications" "$WORK/xdg-config"
+cat >"$WORK/xdg-data/applications/e2e-browser.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Stand-in browser
+Exec=$WORK/browser %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+DESKTOP
+printf '[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\nx-scheme-handler/https=e2e-browser.desktop\n' \
+    >"$WORK/xdg-config/mimeapps.list"
+export XDG_DATA_HOME="$WORK/xdg-data" XDG_CONFIG_HOME="$WORK/xdg-config"
 printf 'Docs|me|pw-docs|https://docs.example.org/start\r\nBank|alice|pw-bank|bank.example\r\n' \
     >"$DIR/Data.Raw.txt"
 BROWSER="$WORK/browser" start_app

@@ -6,7 +6,9 @@
 // uniformly from the operating system's random source.
 namespace PasswordGenerator {
 
-constexpr int DefaultLength = 20;
+// Letters and digits alone need 24 characters to be rated strong every time by
+// the strength estimate (at 20, about one in 750 is rated only good).
+constexpr int DefaultLength = 24;
 constexpr int MinLength = 8;
 constexpr int MaxLength = 128;
 

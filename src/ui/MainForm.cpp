@@ -138,7 +138,7 @@ void Main::buildEditPanel()
     auto *menu = new QMenu(m_generate);
     menu->setObjectName(QStringLiteral("GenerateMenu"));
     m_lengths = new QActionGroup(menu);
-    for (int length : {16, 20, 32, 64}) {
+    for (int length : {16, 24, 32, 64}) {
         QAction *a = menu->addAction(QStringLiteral("%1 characters").arg(length));
         a->setObjectName(QStringLiteral("Length%1").arg(length));
         a->setCheckable(true);

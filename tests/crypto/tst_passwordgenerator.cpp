@@ -52,7 +52,7 @@ void TestPasswordGenerator::lengthAndCharacters_data()
     QTest::addColumn<int>("asked");
     QTest::addColumn<bool>("symbols");
     QTest::addColumn<int>("expected");
-    QTest::newRow("default") << PasswordGenerator::DefaultLength << false << 20;
+    QTest::newRow("default") << PasswordGenerator::DefaultLength << false << 24;
     QTest::newRow("16") << 16 << false << 16;
     QTest::newRow("64 with symbols") << 64 << true << 64;
     QTest::newRow("below the minimum") << 3 << false << PasswordGenerator::MinLength;

@@ -284,6 +284,10 @@ void Login::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!m_unloading && m_startMode == 0 && m_mayEnd && !m_mayEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_unloading)
         emit dismissed(m_startMode);

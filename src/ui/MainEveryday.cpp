@@ -258,6 +258,11 @@ void Main::Lock()
     if (m_locked)
         return;
     m_locked = true;
+    // A question left open would act on the entries when answered: it is
+    // closed first, with the answer that changes nothing, and so is a menu.
+    m_questions.CloseAll();
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
     m_lockedKey = m_displayedKey;
     m_lockedEPwd = m_ePwd->text();
     // setText, unlike clear, leaves no undo step that would bring the text back.
@@ -273,6 +278,7 @@ void Main::Unlock()
     if (!m_locked)
         return;
     m_locked = false;
+    m_questions.Reopen();
     m_ePwd->setText(m_lockedEPwd);
     m_lockedEPwd.clear();
     unlockExtras();

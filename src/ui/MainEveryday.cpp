@@ -194,15 +194,24 @@ void Main::onFindChanged(const QString &text)
     m_view->SetNeedle(text);
     m_refilling = false;
     if (text.isEmpty()) {
-        // Every entry again; the one displayed stays displayed and selected.
-        if (m_displayedKey)
+        // Every entry again; the one displayed stays displayed and selected,
+        // and after a find without a match the first is.
+        if (m_displayedKey) {
             selectRow(*m_displayedKey);
+        } else if (m_view->rowCount() > 0) {
+            m_refilling = true;
+            m_passList->setCurrentIndex(m_view->index(0, 0));
+            m_refilling = false;
+            DisplaySelected();
+        }
         return;
     }
     if (m_view->rowCount() == 0) {
+        // As with an empty list: no entry is shown for Edit and Delete to act on.
         m_refilling = true;
         m_passList->selectionModel()->clear();
         m_refilling = false;
+        clearDetailPanel();
         m_status->setText(QStringLiteral("No entry holds this text."));
         return;
     }

@@ -145,6 +145,8 @@ private:
     // Folds one conflict copy into Data.txt and adds what happened to summary;
     // false when the user cancelled or the store could not be written.
     bool mergeConflictCopy(const QString &copy, QStringList &summary);
+    // The backup the last write kept, as a summary names it; empty for none.
+    QString lastBackupName() const;
     void reloadChangedFile();
     void maskSecrets();
     bool focusInTextBox() const;

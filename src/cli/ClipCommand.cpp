@@ -1,3 +1,4 @@
+#include "Counted.h"
 #include "cli/ClipHelper.h"
 #include "cli/CommandArgs.h"
 #include "cli/CommandSupport.h"
@@ -49,9 +50,9 @@ int Clip(const QStringList &words, Console &console)
                                            .arg(fieldName.toLower(), item.value()->Site)});
     if (const Status copied = helper.Copy(value); !copied)
         return Fail(console, copied.error());
-    console.Err(QStringLiteral("The %1 of \"%2\" is on the clipboard; it is cleared in %3 seconds.")
-                        .arg(fieldName.toLower(), item.value()->Site)
-                        .arg(*seconds));
+    console.Err(QStringLiteral("The %1 of \"%2\" is on the clipboard; it is cleared in %3.")
+                        .arg(fieldName.toLower(), item.value()->Site,
+                             Counted(*seconds, QStringLiteral("second"), QStringLiteral("seconds"))));
     if (const Status finished = helper.Finish(); !finished)
         return Fail(console, finished.error());
     return 0;

@@ -1,3 +1,4 @@
+#include "Counted.h"
 #include "cli/CommandArgs.h"
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
@@ -33,15 +34,19 @@ void tellSummary(Console &console, const Transfer::ReadResult &read,
                      [](const auto &a, const auto &b) { return a.line < b.line; });
     for (const Transfer::LeftOut &item : leftOut)
         console.Err(QStringLiteral("Left out, line %1: %2").arg(item.line).arg(item.reason));
-    QString summary = QStringLiteral("Imported %1 entries from the %2 export")
-                              .arg(plan.toAdd.size())
-                              .arg(read.product);
+    QString summary = QStringLiteral("Imported %1 from the %2 export")
+                              .arg(Counted(plan.toAdd.size(), QStringLiteral("entry"),
+                                           QStringLiteral("entries")),
+                                   read.product);
     if (plan.alreadyStored > 0)
         summary += QStringLiteral("; %1 already in the store").arg(plan.alreadyStored);
     if (read.foldersSkipped > 0)
-        summary += QStringLiteral("; %1 folder rows skipped").arg(read.foldersSkipped);
+        summary += QStringLiteral("; %1 skipped")
+                           .arg(Counted(read.foldersSkipped, QStringLiteral("folder row"),
+                                        QStringLiteral("folder rows")));
     if (!leftOut.isEmpty())
-        summary += QStringLiteral("; %1 items left out, listed above").arg(leftOut.size());
+        summary += QStringLiteral("; %1 left out, listed above")
+                           .arg(Counted(leftOut.size(), QStringLiteral("item"), QStringLiteral("items")));
     console.Err(summary + u'.');
 }
 

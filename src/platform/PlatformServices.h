@@ -30,8 +30,7 @@ public:
     virtual ~PlatformServices() = default;
 
     // Modal; returns the pressed button. The prompt and title are plain text,
-    // never markup. Closing the box answers Cancel where there is one, No for
-    // Yes/No, OK for OK alone.
+    // never markup. Closing the box answers SafeAnswer(flags).
     virtual int Ask(const QString &prompt, int flags, const QString &title) = 0;
     // Modal, for a choice that Yes and No would not name: returns the index of
     // the pressed button among buttons, or escapeIndex when the box is closed.
@@ -41,6 +40,22 @@ public:
     // Modal: asks for a password, masked as it is typed. Nothing when the
     // user cancels or closes the box. The prompt and title are plain text.
     virtual std::optional<QString> AskPassword(const QString &prompt, const QString &title) = 0;
+    // Closes every question, choice and password box that is open, each with
+    // the answer that changes nothing: Ask's SafeAnswer, Choose's escapeIndex,
+    // AskPassword's nothing. Done before the window locks, so that no answer
+    // given while it is locked acts on the entries.
+    virtual void CloseQuestions() = 0;
+    // The answer that changes nothing: Cancel where there is one, No for
+    // Yes/No, OK for OK alone.
+    static int SafeAnswer(int flags)
+    {
+        switch (flags & 0x0F) {
+        case MB_YESNOCANCEL:
+        case MB_OKCANCEL: return IDCANCEL;
+        case MB_YESNO: return IDNO;
+        default: return IDOK;
+        }
+    }
     // Hands the address to the desktop's default handler; false when no
     // handler took it.
     virtual bool OpenAddress(const QUrl &address) = 0;

@@ -1,6 +1,7 @@
 #include "platform/QtPlatform.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QLabel>
@@ -56,7 +57,10 @@ int QtPlatform::Ask(const QString &prompt, int flags, const QString &title)
     const int defaultIndex = (flags & MB_DEFBUTTON3) ? 2 : (flags & MB_DEFBUTTON2) ? 1 : 0;
     if (defaultIndex < shown.size())
         box.setDefaultButton(shown[defaultIndex]);
-    switch (box.exec()) {
+    const std::optional<int> pressed = run(box);
+    if (!pressed)
+        return SafeAnswer(flags);
+    switch (*pressed) {
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
@@ -76,7 +80,8 @@ int QtPlatform::Choose(const QString &prompt, const QStringList &buttons, int de
         box.setDefaultButton(added[defaultIndex]);
     if (escapeIndex >= 0 && escapeIndex < added.size())
         box.setEscapeButton(added[escapeIndex]);
-    box.exec();
+    if (!run(box))
+        return escapeIndex;
     const int pressed = int(added.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
     return pressed < 0 ? escapeIndex : pressed;
 }
@@ -90,9 +95,31 @@ std::optional<QString> QtPlatform::AskPassword(const QString &prompt, const QStr
     // The prompt names files, whose names are text to show, never markup.
     for (QLabel *label : box.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);
-    if (box.exec() != QDialog::Accepted)
+    if (run(box) != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
+}
+
+std::optional<int> QtPlatform::run(QDialog &box)
+{
+    m_open.append(&box);
+    const int result = box.exec();
+    m_open.removeOne(&box);
+    if (m_closed.removeOne(&box))
+        return std::nullopt;
+    return result;
+}
+
+void QtPlatform::CloseQuestions()
+{
+    // Each box's own loop ends once control is back in it, innermost first;
+    // the answer its caller gets is then the one that changes nothing.
+    for (const QPointer<QDialog> &box : std::as_const(m_open)) {
+        if (!box || m_closed.contains(box.data()))
+            continue;
+        m_closed.append(box.data());
+        box->reject();
+    }
 }
 
 bool QtPlatform::OpenAddress(const QUrl &address)

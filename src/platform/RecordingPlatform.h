@@ -24,6 +24,8 @@ public:
     int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex, int escapeIndex,
                const QString &title) override;
     std::optional<QString> AskPassword(const QString &prompt, const QString &title) override;
+    // Its questions are answered as they are asked: none is ever left open.
+    void CloseQuestions() override {}
     bool OpenAddress(const QUrl &address) override
     {
         opened.append(address);

@@ -4,6 +4,7 @@
 #include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
 #include "ui/FixedPitchFont.h"
+#include "ui/FocusRing.h"
 #include "ui/SecretLineEdit.h"
 #include "ui/StrengthLabel.h"
 #include "ui/Twips.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QShortcut>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -74,9 +76,18 @@ Login::Login(QWidget *parent)
     setFixedWidthBoxes();
     nameControls();
 
-    QWidget::setTabOrder(m_mPwd, m_repeat);
-    QWidget::setTabOrder(m_repeat, m_strong);
-    QWidget::setTabOrder(m_strong, m_start);
+    // Each box's eye right after the box, with the ring that shows its focus.
+    QList<QWidget *> order;
+    for (SecretLineEdit *box : {m_mPwd, m_repeat}) {
+        order << box;
+        if (QToolButton *eye = box->EyeButton()) {
+            FocusRing::Add(eye);
+            order << eye;
+        }
+    }
+    order << m_strong << m_start;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     connect(m_mPwd, &QLineEdit::textChanged, this, &Login::updateStart);
     connect(m_repeat, &QLineEdit::textChanged, this, &Login::updateStart);
@@ -281,6 +292,10 @@ void Login::closeEvent(QCloseEvent *event)
 {
     // The work under way finishes the dialog's action; it cannot be dropped.
     if (m_busy && !m_unloading) {
+        event->ignore();
+        return;
+    }
+    if (!m_unloading && m_startMode == 0 && m_mayEnd && !m_mayEnd()) {
         event->ignore();
         return;
     }

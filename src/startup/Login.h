@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -39,6 +41,10 @@ public:
     void SetBusy(bool busy);
     bool IsBusy() const { return m_busy; }
 
+    // Asked before the close box ends the program (enter-password mode);
+    // false keeps the dialog open.
+    void SetEndCheck(std::function<bool()> mayEnd) { m_mayEnd = std::move(mayEnd); }
+
     // A message shown inside the dialog, below the button.
     void ShowMessage(const QString &message);
     // Closes the dialog after its action ran; the next opening starts empty.
@@ -69,6 +75,7 @@ private:
     Store m_store = Store::Holds;
     bool m_unloading = false;
     bool m_busy = false;
+    std::function<bool()> m_mayEnd;
 
     QLabel *m_notice = nullptr;
     QLabel *m_label1 = nullptr;

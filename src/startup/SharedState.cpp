@@ -210,14 +210,19 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
                          QStringLiteral("Data.txt has been changed by another program since "
                                         "Vaultrine last read or wrote it.")};
     }
+    QString kept;
     if (now.value().exists) {
         if (overwrite == Overwrite::SettingAside) {
-            if (const auto aside = EncryptedWriter::SetAside(path); !aside)
+            const auto aside = EncryptedWriter::SetAside(path);
+            if (!aside)
                 return aside.error();
+            kept = aside.value();
         } else if ((overwrite == Overwrite::KeepingBackup || BackupBeforeWrite)
                    && now.value().size > 0) {
-            if (const auto backup = EncryptedWriter::KeepBackup(path); !backup)
+            const auto backup = EncryptedWriter::KeepBackup(path);
+            if (!backup)
                 return backup.error();
+            kept = backup.value();
         }
     }
     DiskFingerprint written = DiskFingerprint::OfContent(content.value());
@@ -228,6 +233,7 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
         m_warnings << committed.value().warning;
     written.RecordStatus(committed.value().status);
     m_seen = std::move(written);
+    m_lastBackup = kept;
     m_base = entries;
     BackupBeforeWrite = false;
     DataFile = EncryptedDataFile();

@@ -79,6 +79,10 @@ public:
     Status HoldWriteLock();
     void ReleaseWriteLock();
 
+    // Where the last write that succeeded kept the file it replaced (a copy,
+    // or the file itself set aside); empty when it kept none.
+    const QString &LastBackup() const { return m_lastBackup; }
+
     // What the last write wants the user to know although it succeeded (the
     // folder could not be synced, other writers cannot be held off); emptied
     // by the call.
@@ -138,6 +142,7 @@ private:
     FolderLock m_heldLock;
     bool m_toldUnlocked = false;
     QStringList m_warnings;
+    QString m_lastBackup;
     std::optional<DiskFingerprint> m_seen;
     std::optional<PassCol> m_base;
     std::shared_ptr<const SealedKey> m_sealedKey;

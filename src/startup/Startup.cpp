@@ -39,6 +39,8 @@ void Startup::buildMainWindow()
             [this] { m_login->CreateEncryptedFile(m_state.Format() == StoreFormat::Sealed); });
     connect(m_main.get(), &Main::masterPasswordNeeded, this, [this] { m_login->CreateEncryptedFile(); });
     connect(m_main.get(), &Main::lockRequested, this, &Startup::lock);
+    // Closing the locked dialog ends the program: an unsaved edit is asked about first.
+    m_login->SetEndCheck([this] { return m_main->MayEndLocked(); });
     m_main->SetEncryptFileButton();
 }
 

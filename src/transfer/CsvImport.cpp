@@ -1,5 +1,6 @@
 #include "transfer/CsvImport.h"
 
+#include "Counted.h"
 #include "transfer/CsvLayouts.h"
 #include "transfer/CsvReader.h"
 #include "transfer/NoteLabels.h"
@@ -149,8 +150,9 @@ void readRows(const Layout &layout, const QList<CsvReader::Row> &rows, ReadResul
         const CsvReader::Row &row = rows[i];
         if (!pairs && row.fields.size() != width) {
             out.leftOut.append({row.lineNumber,
-                                QStringLiteral("the row has %1 fields and the header %2.")
-                                        .arg(row.fields.size())
+                                QStringLiteral("the row has %1 and the header %2.")
+                                        .arg(Counted(row.fields.size(), QStringLiteral("field"),
+                                                     QStringLiteral("fields")))
                                         .arg(width)});
             continue;
         }

@@ -24,7 +24,7 @@ using namespace FormParts;
 using namespace MainGeometry;
 
 Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
-    : QWidget(parent), m_state(state), m_platform(platform)
+    : QWidget(parent), m_state(state), m_questions(platform), m_platform(m_questions)
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(AppTitle);
@@ -120,6 +120,11 @@ void Main::DisplayItem(const QString &iKey)
     if (!found)
         return;
     const PassItem &item = *found.value();
+    // A command that ends while the window is locked shows its entry at the unlock.
+    if (m_locked) {
+        m_lockedKey = item.Key;
+        return;
+    }
     m_displayedKey = item.Key;
     // Another entry, or the same one anew: its password starts masked.
     m_showPwd->setChecked(false);

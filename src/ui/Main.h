@@ -4,6 +4,7 @@
 #include "entries/PassCol.h"
 #include "startup/SharedState.h"
 #include "ui/StatusLine.h"
+#include "ui/WindowQuestions.h"
 
 #include <QString>
 #include <QWidget>
@@ -74,6 +75,9 @@ public:
     void Lock();
     void Unlock();
     bool IsLocked() const { return m_locked; }
+    // Before the locked program ends: with changes in the edit panel, asks
+    // whether to lose them. True when it may end.
+    bool MayEndLocked();
 
     // Writes entries under key to Data.txt. When another writer changed the
     // file meanwhile, the user chooses: merge both sides' changes (the
@@ -141,6 +145,8 @@ private:
     // Folds one conflict copy into Data.txt and adds what happened to summary;
     // false when the user cancelled or the store could not be written.
     bool mergeConflictCopy(const QString &copy, QStringList &summary);
+    // The backup the last write kept, as a summary names it; empty for none.
+    QString lastBackupName() const;
     void reloadChangedFile();
     void maskSecrets();
     bool focusInTextBox() const;
@@ -164,6 +170,8 @@ private:
     void requestLock();
 
     SharedState &m_state;
+    // Every question of the window goes through m_questions, which a lock closes.
+    WindowQuestions m_questions;
     PlatformServices &m_platform;
     std::optional<QString> m_editKey;
     std::optional<QString> m_displayedKey;

@@ -6,6 +6,7 @@
 #include "store/ConflictCopies.h"
 #include "store/StoreFile.h"
 #include "ui/AppTitle.h"
+#include "ui/PlainText.h"
 #include "ui/StoreOpener.h"
 
 #include <QFile>
@@ -49,10 +50,11 @@ void Main::LookForConflictCopies()
                       ? QStringLiteral("A sync tool left a conflict copy of Data.txt.")
                       : QStringLiteral("A sync tool left %1 conflict copies of Data.txt.")
                                 .arg(names.size()));
-    m_notice->setToolTip(QStringLiteral("%1\n\nMerge folds %2 entries into Data.txt.")
-                                 .arg(names.join(u'\n'),
-                                      names.size() == 1 ? QStringLiteral("its")
-                                                        : QStringLiteral("their")));
+    // File names are text to show, never markup.
+    m_notice->setToolTip(PlainText::Tip(QStringLiteral("%1\n\nMerge folds %2 entries into Data.txt.")
+                                                .arg(names.join(u'\n'),
+                                                     names.size() == 1 ? QStringLiteral("its")
+                                                                       : QStringLiteral("their"))));
 }
 
 void Main::mergeConflictCopies()
@@ -90,9 +92,12 @@ bool Main::mergeConflictCopy(const QString &copy, QStringList &summary)
         return false;
     showMerged(entries);
 
-    QString told = QStringLiteral("%1 is merged into Data.txt; the version before the merge is "
-                                  "kept as Data.txt.bak (or the next free number).")
-                           .arg(name);
+    const QString backup = lastBackupName();
+    QString told = backup.isEmpty()
+            ? QStringLiteral("%1 is merged into Data.txt.").arg(name)
+            : QStringLiteral("%1 is merged into Data.txt; the version before the merge is kept "
+                             "as %2.")
+                      .arg(name, backup);
     if (!merged.added.isEmpty())
         told += QStringLiteral("\nAdded: %1.").arg(merged.added.join(QStringLiteral(", ")));
     QStringList twice;

@@ -194,15 +194,24 @@ void Main::onFindChanged(const QString &text)
     m_view->SetNeedle(text);
     m_refilling = false;
     if (text.isEmpty()) {
-        // Every entry again; the one displayed stays displayed and selected.
-        if (m_displayedKey)
+        // Every entry again; the one displayed stays displayed and selected,
+        // and after a find without a match the first is.
+        if (m_displayedKey) {
             selectRow(*m_displayedKey);
+        } else if (m_view->rowCount() > 0) {
+            m_refilling = true;
+            m_passList->setCurrentIndex(m_view->index(0, 0));
+            m_refilling = false;
+            DisplaySelected();
+        }
         return;
     }
     if (m_view->rowCount() == 0) {
+        // As with an empty list: no entry is shown for Edit and Delete to act on.
         m_refilling = true;
         m_passList->selectionModel()->clear();
         m_refilling = false;
+        clearDetailPanel();
         m_status->setText(QStringLiteral("No entry holds this text."));
         return;
     }
@@ -258,6 +267,11 @@ void Main::Lock()
     if (m_locked)
         return;
     m_locked = true;
+    // A question left open would act on the entries when answered: it is
+    // closed first, with the answer that changes nothing, and so is a menu.
+    m_questions.CloseAll();
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
     m_lockedKey = m_displayedKey;
     m_lockedEPwd = m_ePwd->text();
     // setText, unlike clear, leaves no undo step that would bring the text back.
@@ -273,6 +287,7 @@ void Main::Unlock()
     if (!m_locked)
         return;
     m_locked = false;
+    m_questions.Reopen();
     m_ePwd->setText(m_lockedEPwd);
     m_lockedEPwd.clear();
     unlockExtras();

@@ -118,13 +118,7 @@ void Main::buildEditPanel()
     m_ePwd = edit(f, QStringLiteral("ePwd"), QStringLiteral("Text3"),
                   Twips::Rect(1320, 1080, 2055, 285), ePwd);
     m_showEPwd = ePwd->Eye();
-    // The eye inside the box is a tool button of the box's own: in the Tab order too.
-    const auto eyes = m_ePwd->findChildren<QToolButton *>();
-    if (!eyes.isEmpty()) {
-        m_showEPwdButton = eyes.front();
-        m_showEPwdButton->setObjectName(QStringLiteral("ShowEPwdButton"));
-        m_showEPwdButton->setFocusPolicy(Qt::TabFocus);
-    }
+    m_showEPwdButton = ePwd->EyeButton();
     label(f, QStringLiteral("Label5"), QStringLiteral("URL:"), Twips::Rect(240, 1440, 495, 255));
 
     // Generate sits under the password box, in the row the short "URL:" caption leaves free.

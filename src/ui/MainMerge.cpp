@@ -1,11 +1,14 @@
 #include "ui/Main.h"
 
+#include "Counted.h"
 #include "entries/Merge.h"
 #include "platform/PlatformServices.h"
 #include "store/StoreFile.h"
 #include "ui/AppTitle.h"
 #include "ui/StoreOpener.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 
 // A Data.txt that another writer changed: the question, and the three-way
@@ -108,10 +111,9 @@ Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgai
                                "Delete them: the merged store leaves them out, as the other "
                                "program did.\n"
                                "Cancel: leave the file and your change as they are.")
-                        .arg(theirDeletions.size() == 1
-                                     ? QStringLiteral("1 entry")
-                                     : QStringLiteral("%1 entries").arg(theirDeletions.size()))
-                        .arg(someNames(theirDeletions)),
+                        .arg(Counted(theirDeletions.size(), QStringLiteral("entry"),
+                                     QStringLiteral("entries")),
+                             someNames(theirDeletions)),
                 {QStringLiteral("&Keep them"), QStringLiteral("&Delete them"),
                  QStringLiteral("Cancel")},
                 0, 2, AppTitle);
@@ -166,9 +168,11 @@ Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgai
         told += QStringLiteral("\n\nDeleted by the other program, kept: %1.")
                         .arg(someNames(theirDeletions));
     if (!opened->store.skipped.isEmpty())
-        told += QStringLiteral("\n\n%1 line(s) of the changed file could not be loaded; that "
-                               "version is kept as Data.txt.bak (or the next free number).")
-                        .arg(opened->store.skipped.size());
+        told += QStringLiteral("\n\n%1 of the changed file could not be loaded; that version is "
+                               "kept as %2.")
+                        .arg(Counted(opened->store.skipped.size(), QStringLiteral("line"),
+                                     QStringLiteral("lines")),
+                             lastBackupName());
     if (keyChanged)
         told += QStringLiteral("\n\nData.txt had been written under another master password or "
                                "in the other format. The merged store is written as the file "
@@ -180,6 +184,18 @@ Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgai
                                "sealed, under its master password.");
     m_platform.Ask(told, PlatformServices::MB_OK | PlatformServices::MB_ICONINFORMATION, AppTitle);
     return {};
+}
+
+QString Main::lastBackupName() const
+{
+    const QFileInfo backup(m_state.LastBackup());
+    if (m_state.LastBackup().isEmpty())
+        return {};
+    // Beside Data.txt its name says where it is; beside a linked file's
+    // target, only its whole path does.
+    return backup.absolutePath() == QFileInfo(m_state.EncryptedDataFile()).absolutePath()
+            ? backup.fileName()
+            : QDir::toNativeSeparators(backup.absoluteFilePath());
 }
 
 void Main::showMerged(const PassCol &entries)

@@ -141,14 +141,9 @@ void Main::buildEditStrip()
                                       "shows when two-step sign-in is set up"));
     otpLabel->setBuddy(m_eOtp);
     m_showEOtp = m_eOtp->Eye();
-    // The eye inside the box: in the Tab order too, as the password box's is.
-    const auto eyes = m_eOtp->findChildren<QToolButton *>();
-    if (!eyes.isEmpty()) {
-        m_showEOtpButton = eyes.front();
-        m_showEOtpButton->setObjectName(QStringLiteral("ShowEOtpButton"));
+    m_showEOtpButton = m_eOtp->EyeButton();
+    if (m_showEOtpButton)
         m_showEOtpButton->setAccessibleName(QStringLiteral("Show the one-time password"));
-        m_showEOtpButton->setFocusPolicy(Qt::TabFocus);
-    }
     m_eOtpCode = new QLabel(s);
     m_eOtpCode->setObjectName(QStringLiteral("EOtpCode"));
     m_eOtpCode->setAccessibleName(QStringLiteral("One-time code"));

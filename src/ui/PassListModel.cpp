@@ -29,6 +29,11 @@ QVariant PassListModel::data(const QModelIndex &index, int role) const
                                                      : site + QStringLiteral("\nUsername: ")
                                       + PassCol::Text(row.UserName));
     }
+    // What the tooltip shows beside the site, for screen readers, which say
+    // the site as the row's name.
+    case Qt::AccessibleDescriptionRole:
+        return row.UserName.isEmpty() ? QString()
+                                      : QStringLiteral("Username: ") + PassCol::Text(row.UserName);
     case KeyRole: return PassCol::Text(row.Key);
     case UserNameRole: return PassCol::Text(row.UserName);
     case UrlRole: return PassCol::Text(row.URL);

@@ -8,7 +8,7 @@
 
 // The rows of the entry list: one per entry, keyed by the entry's Key and
 // showing its Site, in collection order, with its user name in the row's
-// tooltip. A refill is one model reset. The user name, address and notes ride
+// tooltip and accessible description. A refill is one model reset. The user name, address and notes ride
 // along for the find field and the tooltip; never the password or the
 // one-time password. The model holds a copy of the collection, which shares
 // its text, and builds a row's texts only when they are asked for.

@@ -6,10 +6,19 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QToolButton>
 
 SecretLineEdit::SecretLineEdit(const QString &eyeName, QWidget *parent) : QLineEdit(parent)
 {
     m_eye = RevealToggle::AddTo(this, eyeName);
+    // The box makes a tool button for the eye, which only the mouse reaches
+    // unless it takes the focus from Tab.
+    const auto buttons = findChildren<QToolButton *>();
+    if (!buttons.isEmpty()) {
+        m_eyeButton = buttons.front();
+        m_eyeButton->setObjectName(eyeName + QStringLiteral("Button"));
+        m_eyeButton->setFocusPolicy(Qt::TabFocus);
+    }
     connect(m_eye, &QAction::toggled, this, &SecretLineEdit::refreshTip);
     connect(this, &QLineEdit::textChanged, this, &SecretLineEdit::refreshTip);
 }

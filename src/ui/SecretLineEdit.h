@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 class QAction;
+class QToolButton;
 
 // A text box for a password: masked, with the eye that shows it, and never
 // offered to the X11 PRIMARY selection, shown or masked. A text box offers its
@@ -14,10 +15,13 @@ class QAction;
 class SecretLineEdit : public QLineEdit {
     Q_OBJECT
 public:
-    // eyeName is the object name of the eye's action.
+    // eyeName is the object name of the eye's action; its button is named
+    // eyeName + "Button".
     SecretLineEdit(const QString &eyeName, QWidget *parent = nullptr);
 
     QAction *Eye() const { return m_eye; }
+    // The button the box shows the eye on: Tab reaches it, and Space toggles it.
+    QToolButton *EyeButton() const { return m_eyeButton; }
     bool IsShown() const;
 
     // Empties the box so that no undo step can bring the text back, and masks it.
@@ -33,4 +37,5 @@ private:
     void masked(Handle handle);
 
     QAction *m_eye = nullptr;
+    QToolButton *m_eyeButton = nullptr;
 };

@@ -389,7 +389,7 @@ void TestCli::import_data()
             << QByteArray("name,url,username,password\r\n"
                           "Shop,https://shop.example,me,\"pw,with \"\"quotes\"\"\"\r\n")
             << QStringList{"Shop\tme\tpw,with \"quotes\"\thttps://shop.example"}
-            << "Imported 1 entries from the browser export." << 0;
+            << "Imported 1 entry from the browser export." << 0;
     QTest::newRow("a note is kept with its entry")
             << QByteArray("\xEF\xBB\xBFname,url,username,password,note\n"
                           "Caf\xC3\xA9,cafe.example,\"two\nlines\",pw,\"a note\"\n")
@@ -424,6 +424,12 @@ void TestCli::import_data()
                "vaultrine-cli: Left out, line 3: The entry \"B\" takes 4105 characters when stored, and the "
                "compatible format's limit is a stored line under 4096 characters."
             << 4;
+    QTest::newRow("one row of one field left out: the counts in the singular")
+            << QByteArray("name,url,username,password\nA\nC,u,n,p\n") << QStringList{"C\tn\tp\tu"}
+            << "vaultrine-cli: Left out, line 2: the row has 1 field and the header 4.\n"
+               "vaultrine-cli: Imported 1 entry from the browser export; 1 item left out, listed "
+               "above."
+            << 4;
     QTest::newRow("every item left out: nothing written, exit 1")
             << QByteArray("name,url,username,password\nA,,n," + QByteArray(4100, 'p') + "\n")
             << QStringList{} << "Left out, line 2: The entry \"A\" takes" << 1;
@@ -438,7 +444,7 @@ void TestCli::import_data()
                           "</Entry></Group></Root></KeePassFile>")
             << QStringList{"Bank (bob)\tbob\tx&y\t"}
             << "vaultrine-cli: Renamed: Bank -> Bank (bob)\n"
-               "vaultrine-cli: Imported 1 entries from the KeePass XML export."
+               "vaultrine-cli: Imported 1 entry from the KeePass XML export."
             << 0;
 }
 

@@ -153,7 +153,7 @@ void TestClip::copies_data()
 
     const QByteArray key = Key.toUtf8() + '\n';
     QTest::newRow("password") << QStringList{"clip", "mail", "--seconds", "1"} << key << 0
-                              << "The password of \"Mail\" is on the clipboard; it is cleared in 1 seconds.";
+                              << "The password of \"Mail\" is on the clipboard; it is cleared in 1 second.";
     QTest::newRow("empty field refused")
             << QStringList{"clip", "Blank", "--field", "username"} << key << 1
             << "The username of \"Blank\" is empty, so there is nothing to copy";

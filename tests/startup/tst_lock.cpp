@@ -1,13 +1,19 @@
 // Locking the window and coming back, in both formats of the store; what the
-// locked dialog holds; a lock asked for while a new key is being derived.
+// locked dialog holds; a lock asked for while a new key is being derived; a
+// question open when the lock comes; closing the locked dialog.
 #include "ui/GuiFixture.h"
 
+#include "platform/QtPlatform.h"
+#include "platform/SessionWatch.h"
 #include "store/StoreFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTreeView>
 
 #include <optional>
@@ -54,6 +60,10 @@ private slots:
     void lockWaitsForPasswordChange();
     void lockedDialogGivesNothingBack_data();
     void lockedDialogGivesNothingBack();
+    void lockClosesOpenQuestion_data();
+    void lockClosesOpenQuestion();
+    void closingLockedDialog_data();
+    void closingLockedDialog();
 
 private:
     std::unique_ptr<GuiFixture> f;
@@ -288,6 +298,165 @@ void TestLock::lockedDialogGivesNothingBack()
         f->pressStart();
         QVERIFY(main().IsLocked());
     }
+}
+
+void TestLock::lockClosesOpenQuestion_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("question");
+    // The button the user presses if the question is still there under the lock.
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("Delete") << "Delete" << "Are you sure you wish to delete 'Alpha'?" << "&Yes";
+    QTest::newRow("Data.txt changed meanwhile")
+            << "Save" << "Data.txt has been changed by another program" << "&Merge";
+    QTest::newRow("an unsaved edit") << "Add" << "Save the changes to Alpha?" << "&Discard";
+}
+
+// On the desktop's own boxes: the session's screen lock comes while the
+// command's question is open, and the user then answers whatever is left.
+void TestLock::lockClosesOpenQuestion()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, question);
+    QFETCH(QString, pressed);
+    QTemporaryDir dir;
+    const QString dataFile = dir.filePath("Data.txt");
+    const auto writeLines = [&](const QStringList &lines) {
+        SharedState other(dir.path());
+        QVERIFY(other.WriteEncryptedFile(DataReader::LoadPlainLines(lines).entries, Password).ok());
+    };
+    writeLines(Lines);
+    QtPlatform desktop;
+    Startup app(desktop, dir.path());
+    app.Run();
+    app.Dialog().findChild<QLineEdit *>("MPwd")->setText(Password);
+    QTest::mouseClick(app.Dialog().findChild<QPushButton *>("Start"), Qt::LeftButton);
+    Main &main = app.MainWindow();
+    QVERIFY(main.isVisible());
+    const auto click = [&](const char *name) {
+        QTest::mouseClick(main.findChild<QPushButton *>(QString::fromLatin1(name)), Qt::LeftButton);
+    };
+    QCOMPARE(main.findChild<QLabel *>("Site")->text(), QString("Alpha"));
+    if (command != "Delete") {
+        click("Edit");
+        main.findChild<QLineEdit *>("eUserName")->setText("edited");
+    }
+    if (command == "Save")
+        writeLines(Lines + QStringList{"Gamma|gil|pg|gamma.example"});
+    const QByteArray before = readBytes(dataFile);
+
+    QString asked;
+    int seenLocked = 0;
+    bool answered = false;
+    QTimer user;
+    user.setInterval(10);
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!main.IsLocked()) {
+            asked = box->text();
+            emit main.findChild<SessionWatch *>()->lockRequested();
+            return;
+        }
+        ++seenLocked;
+        const auto buttons = box->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (!answered && button->text() == pressed) {
+                answered = true;
+                button->click();
+                return;
+            }
+        }
+        box->reject();
+    });
+    user.start();
+    click(qPrintable(command));
+    user.stop();
+
+    QVERIFY2(asked.contains(question), qPrintable(asked));
+    QVERIFY(main.IsLocked());
+    QVERIFY(!main.isVisible());
+    QVERIFY(app.Dialog().isVisible());
+    // No box was left for the locked program, nor opened after the lock.
+    QCOMPARE(seenLocked, 0);
+    QCOMPARE(readBytes(dataFile), before);
+    QStringList sites;
+    for (const auto &item : app.State().PassData)
+        sites << item->Site;
+    QCOMPARE(sites, QStringList({"Alpha", "Beta"}));
+
+    app.Dialog().findChild<QLineEdit *>("MPwd")->setText(Password);
+    QTest::mouseClick(app.Dialog().findChild<QPushButton *>("Start"), Qt::LeftButton);
+    QVERIFY(!main.IsLocked());
+    QVERIFY(main.isVisible());
+    if (command != "Delete") {
+        QVERIFY(main.findChild<QWidget *>("Frame2")->isVisible());
+        QCOMPARE(main.findChild<QLineEdit *>("eUserName")->text(), QString("edited"));
+    }
+    QCOMPARE(readBytes(dataFile), before);
+}
+
+void TestLock::closingLockedDialog_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("ends");
+    const QString alpha = "Quit and lose the changes to Alpha?";
+    QTest::newRow("no edit open") << "none" << int(PlatformServices::IDYES) << "" << true;
+    QTest::newRow("edit open, nothing changed")
+            << "unchanged" << int(PlatformServices::IDYES) << "" << true;
+    QTest::newRow("user name changed, No")
+            << "user name" << int(PlatformServices::IDNO) << alpha << false;
+    QTest::newRow("password changed, Enter")
+            << "password" << int(RecordingPlatform::PressDefault) << alpha << false;
+    QTest::newRow("password changed, Yes")
+            << "password" << int(PlatformServices::IDYES) << alpha << true;
+    QTest::newRow("new entry, No") << "new" << int(PlatformServices::IDNO)
+                                   << "Quit and lose the changes to Delta?" << false;
+}
+
+void TestLock::closingLockedDialog()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    QFETCH(bool, ends);
+    startUnlocked("compatible");
+    const QByteArray before = readBytes(f->dataFile());
+    if (edit == "new") {
+        f->click("Add");
+        f->mainChild<QLineEdit>("eSite")->setText("Delta");
+    } else if (edit != "none") {
+        f->click("Edit");
+        if (edit == "user name")
+            f->mainChild<QLineEdit>("eUserName")->setText("edited");
+        else if (edit == "password")
+            f->mainChild<QLineEdit>("ePwd")->setText("edited");
+    }
+    lock("menu");
+    verifyLocked();
+    f->platform.answers = {answer};
+    f->login().close();
+    if (asked.isEmpty()) {
+        QVERIFY(f->platform.questions.isEmpty());
+    } else {
+        QCOMPARE(f->platform.questions.size(), 1);
+        QCOMPARE(f->platform.questions[0].prompt, asked);
+        QVERIFY(f->platform.questions[0].flags & PlatformServices::MB_DEFBUTTON2);
+    }
+    QCOMPARE(f->platform.ended, ends);
+    QCOMPARE(f->login().isVisible(), !ends);
+    QCOMPARE(readBytes(f->dataFile()), before);
+    if (ends)
+        return;
+    // Kept: unlocked, the edit is there to be saved.
+    unlockAndWait(Password);
+    QVERIFY(!main().IsLocked());
+    QVERIFY(f->mainChild("Frame2")->isVisible());
+    QCOMPARE(f->mainChild<QLineEdit>(edit == "new" ? "eSite" : edit == "password" ? "ePwd" : "eUserName")->text(),
+             QString(edit == "new" ? "Delta" : "edited"));
 }
 
 QTEST_MAIN(TestLock)

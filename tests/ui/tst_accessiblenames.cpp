@@ -1,11 +1,14 @@
 // What a screen reader finds: each control's role and name, the captions as
-// labels of their boxes (their text unchanged), the dialog's role, and the
-// status line's messages as they change.
+// labels of their boxes (their text unchanged), the list rows' user names, the
+// dialog's role and its eye, and the status line's messages as they change.
 #include "ui/GuiFixture.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -28,8 +31,10 @@ private slots:
     void everyFocusableControlNamed();
     void captionsLabelTheirBoxes_data();
     void captionsLabelTheirBoxes();
+    void listRowsDescribed();
     void dialog_data();
     void dialog();
+    void dialogEyeReachedWithTab();
     void statusMessagesTold();
 
 private:
@@ -146,6 +151,26 @@ void TestAccessibleNames::captionsLabelTheirBoxes()
                         [label](const auto &r) { return r.first->object() == label; }));
 }
 
+// A row's name is its site; its description is the user name its tooltip shows.
+void TestAccessibleNames::listRowsDescribed()
+{
+    f = std::make_unique<GuiFixture>();
+    f->writeStore({"Beta|ben|pw-b3ta|beta.example", "Gamma||pg|gamma.example"}, Key);
+    f->start();
+    f->unlock(Key);
+    QAccessibleTableInterface *table =
+            reader(f->mainChild("PassList"))->tableInterface();
+    QVERIFY(table);
+    const QStringList names = {"Beta", "Gamma"};
+    const QStringList descriptions = {"Username: ben", ""};
+    for (int row = 0; row < 2; ++row) {
+        QAccessibleInterface *cell = table->cellAt(row, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), names[row]);
+        QCOMPARE(cell->text(QAccessible::Description), descriptions[row]);
+    }
+}
+
 void TestAccessibleNames::dialog_data()
 {
     QTest::addColumn<QString>("object");
@@ -182,6 +207,26 @@ void TestAccessibleNames::statusMessagesTold()
     }
     f->mainChild<QLineEdit>("Find")->setText("nothing like it");
     QCOMPARE(status->text(QAccessible::Description), QString("No entry holds this text."));
+}
+
+// Tab goes from the master password to the eye beside it, which Space toggles.
+void TestAccessibleNames::dialogEyeReachedWithTab()
+{
+    Login &login = f->login();
+    login.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    auto *box = f->loginChild<QLineEdit>("MPwd");
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QWidget *eye = QApplication::focusWidget();
+    QVERIFY(eye);
+    QCOMPARE(eye->objectName(), QString("ShowMPwdButton"));
+    QCOMPARE(reader(eye)->text(QAccessible::Name), QString("Show the password"));
+    QTest::keyClick(eye, Qt::Key_Space);
+    QVERIFY(login.findChild<QAction *>("ShowMPwd")->isChecked());
+    QCOMPARE(box->echoMode(), QLineEdit::Normal);
+    QTest::keyClick(eye, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f->loginChild("Start"));
 }
 
 QTEST_MAIN(TestAccessibleNames)

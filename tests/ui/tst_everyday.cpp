@@ -255,7 +255,18 @@ void TestEveryday::find()
     findBox()->setText(needle);
     QCOMPARE(viewSites(), shown);
     if (shown.isEmpty()) {
+        // As with an empty list: nothing shown for Edit and Delete to act on.
         QVERIFY(!list()->currentIndex().isValid());
+        QVERIFY(!main().DisplayedKey());
+        for (const char *name : {"Site", "UserName", "Pwd", "URL"})
+            QVERIFY2(f->mainChild<QLabel>(name)->text().isEmpty(), name);
+        for (const char *name : {"Edit", "Delete"})
+            QVERIFY2(!f->mainChild(name)->isEnabled(), name);
+        // Every entry again: the first is shown.
+        findBox()->clear();
+        QCOMPARE(list()->currentIndex().row(), 0);
+        QCOMPARE(shownSite(), QString("Beta"));
+        QVERIFY(f->mainChild("Edit")->isEnabled());
     } else {
         QCOMPARE(list()->currentIndex().row(), 0);
         QCOMPARE(shownSite(), shown.front());

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -39,6 +40,16 @@ void writeFile(const QString &path, const QStringList &lines, const QString &pas
     const auto content = StoreFile::Build(entriesOf(lines), key.value());
     QVERIFY(content.ok());
     QVERIFY(writeBytes(path, content.value()));
+}
+
+// A tooltip's text as shown: Qt draws one that looks like markup as markup.
+QString shownTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
 }
 
 } // namespace
@@ -308,17 +319,23 @@ void TestWindowMerge::conflictCopyFoldedIn_data()
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<bool>("brokenLine");
     QTest::addColumn<QString>("outcome");
+    // A backup from before: the merge's goes to the next free name.
+    QTest::addColumn<bool>("oldBackup");
 
     const QString syncthing = "Data.sync-conflict-20260101-120000-ABCDEFG.txt";
-    QTest::newRow("Syncthing, same key") << syncthing << Key << QStringList{} << false << "removed";
+    QTest::newRow("Syncthing, same key")
+            << syncthing << Key << QStringList{} << false << "removed" << false;
     QTest::newRow("Nextcloud, its own key")
             << "Data (conflicted copy 2026-01-01 120000).txt" << "other" << QStringList{"other"}
-            << false << "removed";
+            << false << "removed" << false;
     QTest::newRow("Dropbox, password cancelled")
             << "Data (Ann's conflicted copy 2026-01-01).txt" << "other" << QStringList{} << false
-            << "cancelled";
-    QTest::newRow("a line that does not load") << syncthing << Key << QStringList{} << true
-                                               << "kept";
+            << "cancelled" << false;
+    QTest::newRow("a line that does not load")
+            << syncthing << Key << QStringList{} << true << "kept" << false;
+    QTest::newRow("markup in its name, a backup from before")
+            << "Data (<b>Ann's conflicted copy 2026-01-01).txt" << Key << QStringList{}
+            << false << "removed" << true;
 }
 
 void TestWindowMerge::conflictCopyFoldedIn()
@@ -328,6 +345,7 @@ void TestWindowMerge::conflictCopyFoldedIn()
     QFETCH(QStringList, typed);
     QFETCH(bool, brokenLine);
     QFETCH(QString, outcome);
+    QFETCH(bool, oldBackup);
     // The other machine's version, left beside Data.txt by a sync tool.
     f = std::make_unique<GuiFixture>();
     f->writeStore(Start, Key);
@@ -340,13 +358,17 @@ void TestWindowMerge::conflictCopyFoldedIn()
         QVERIFY(writeBytes(copy, bytes.trimmed() + "\r\n" + lines.last().trimmed() + "\r\n"));
     }
     const QByteArray before = readBytes(f->dataFile());
+    if (oldBackup)
+        QVERIFY(writeBytes(f->dataFile() + ".bak", "an older backup"));
+    const QString backup = oldBackup ? "Data.txt.bak2" : "Data.txt.bak";
     f->start();
     f->unlock(Key);
     auto *notice = f->mainChild<QLabel>("Notice");
     auto *merge = f->mainChild<QToolButton>("MergeCopies");
     QVERIFY(notice->isVisible());
     QVERIFY(notice->text().contains("conflict copy of Data.txt"));
-    QVERIFY(notice->toolTip().contains(copyName));
+    // The tooltip shows the name as it is, however much it looks like markup.
+    QVERIFY2(shownTip(notice->toolTip()).contains(copyName), qPrintable(notice->toolTip()));
     QVERIFY(merge->isVisible());
 
     f->platform.passwords = typed;
@@ -364,8 +386,10 @@ void TestWindowMerge::conflictCopyFoldedIn()
                                 "Delta|dan|pd|delta.example"};
     QCOMPARE(onDisk(Key), merged);
     QCOMPARE(linesOf(f->state().PassData), merged);
-    QCOMPARE(readBytes(f->dataFile() + ".bak"), before);
+    QCOMPARE(readBytes(f->dir.filePath(backup)), before);
     const QString summary = f->platform.questions.last().prompt;
+    QVERIFY2(summary.contains("the version before the merge is kept as " + backup + "."),
+             qPrintable(summary));
     QVERIFY(summary.contains("Added: Delta."));
     QVERIFY(summary.contains("\"Alpha (other copy)\""));
     if (outcome == "removed") {

@@ -47,7 +47,7 @@ QString described(char32_t code)
 Status Check(const QList<Transfer::Record> &records, Carrier carrier)
 {
     const QString format = carrier == Carrier::Xml ? QStringLiteral("KeePass XML")
-                                                   : QStringLiteral("UTF-8 text");
+                                                   : QStringLiteral("a UTF-8 file");
     for (const Transfer::Record &r : records) {
         const std::pair<const QString *, QString> fields[] = {
                 {&r.site, QStringLiteral("site")},

@@ -1,6 +1,8 @@
 // Import of 10,000 rows, as CSV and as KeePass XML: reading the export and
 // planning it against an empty store. Each stands next to a floor measured in
 // the same run: the CSV reader's rows alone, QXmlStreamReader's tokens alone.
+// Then one KeePass entry with thousands of custom fields, each kept in the
+// notes under its label.
 #include "transfer/CsvReader.h"
 #include "transfer/CsvWriter.h"
 #include "transfer/ImportFile.h"
@@ -41,6 +43,18 @@ QByteArray csvExport(int rows)
     return text.toUtf8();
 }
 
+// One entry whose further string fields are as many as the argument.
+QByteArray manyFields(int fields)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?><KeePassFile><Root><Group><Name>R</Name>"
+                                 "<Entry><String><Key>Title</Key><Value>Many</Value></String>");
+    for (int i = 0; i < fields; ++i)
+        xml += QStringLiteral("<String><Key>Field %1</Key><Value>value %1</Value></String>\n")
+                       .arg(i);
+    xml += QStringLiteral("</Entry></Group></Root></KeePassFile>");
+    return xml.toUtf8();
+}
+
 void import(benchmark::State &state, const QByteArray &bytes)
 {
     const auto none = [](const Transfer::Record &) -> std::optional<QString> {
@@ -67,12 +81,12 @@ void BM_Floor_CsvRows(benchmark::State &state)
 
 void BM_ImportKeePassXml(benchmark::State &state)
 {
-    import(state, KeePassXmlWriter::Write(records(int(state.range(0)))).toUtf8());
+    import(state, KeePassXmlWriter::Write(records(int(state.range(0)))).value().toUtf8());
 }
 
 void BM_Floor_XmlTokens(benchmark::State &state)
 {
-    const QString text = KeePassXmlWriter::Write(records(int(state.range(0))));
+    const QString text = KeePassXmlWriter::Write(records(int(state.range(0)))).value();
     for (auto _ : state) {
         QXmlStreamReader xml(text);
         qsizetype tokens = 0;
@@ -84,11 +98,17 @@ void BM_Floor_XmlTokens(benchmark::State &state)
     }
 }
 
+void BM_ImportManyFields(benchmark::State &state)
+{
+    import(state, manyFields(int(state.range(0))));
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportCsv)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_CsvRows)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportKeePassXml)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_XmlTokens)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportManyFields)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

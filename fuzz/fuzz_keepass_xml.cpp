@@ -1,6 +1,7 @@
 // The KeePass XML reader: any bytes are read or refused with a line number,
-// never crash, and never expand entities without bound; whatever is read is
-// written as KeePass XML again and reads back as as many entries.
+// never crash, however deep the elements nest, and never expand entities;
+// whatever is read is written as KeePass XML again (the writer refuses no
+// character the reader let in) and reads back as as many entries.
 #include "transfer/KeePassXmlReader.h"
 #include "transfer/KeePassXmlWriter.h"
 
@@ -15,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
         return 0;
     }
-    const auto again = KeePassXmlReader::Read(KeePassXmlWriter::Write(read.value().records));
+    const auto written = KeePassXmlWriter::Write(read.value().records);
+    if (!written)
+        __builtin_trap();
+    const auto again = KeePassXmlReader::Read(written.value());
     if (!again || again.value().records.size() != read.value().records.size())
         __builtin_trap();
     return 0;

@@ -6,18 +6,9 @@ namespace EntryRecords {
 
 namespace {
 
-// A one-time password that codes cannot be computed from (a counter-based
-// one, say) still arrives: in the notes, under its label.
 PassItem itemOf(const Transfer::Record &r)
 {
-    PassItem item{r.site, r.userName, r.password, r.url, QString(), r.notes, r.otp};
-    if (!item.Otp.isEmpty() && !PassItem::CheckOtp(item.Otp)) {
-        if (!item.Notes.isEmpty())
-            item.Notes += u'\n';
-        item.Notes += QStringLiteral("One-time password: ") + item.Otp;
-        item.Otp.clear();
-    }
-    return item;
+    return PassItem{r.site, r.userName, r.password, r.url, QString(), r.notes, r.otp};
 }
 
 } // namespace

@@ -140,14 +140,19 @@ int Export(const QStringList &words, Console &console)
     StoreSession session(args.ProgramDir(), console);
     if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
         return Fail(console, opened.error());
-    console.Err(QStringLiteral("warning: the output holds every password in clear; keep it safe "
-                               "and delete it once it has been imported."));
     QList<Transfer::Record> records = EntryRecords::FromEntries(session.Entries());
     for (Transfer::Record &r : records)
         for (QString *field : {&r.site, &r.userName, &r.password, &r.url, &r.notes, &r.otp})
             *field = console.Shown(*field);
-    console.OutRaw(format == u"csv" ? CsvWriter::Records(records)
-                                    : KeePassXmlWriter::Write(records));
+    const auto text = format == u"csv" ? CsvWriter::Records(records)
+                                       : KeePassXmlWriter::Write(records);
+    if (!text)
+        return Fail(console, Error{text.error().kind, text.error().reason
+                                                              + QStringLiteral(" Nothing has been "
+                                                                               "written.")});
+    console.Err(QStringLiteral("warning: the output holds every password in clear; keep it safe "
+                               "and delete it once it has been imported."));
+    console.OutRaw(text.value());
     return 0;
 }
 

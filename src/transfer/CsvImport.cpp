@@ -94,6 +94,7 @@ Record fromPairs(const QStringList &fields)
 {
     Record r;
     r.site = fields.value(0);
+    NoteLabels::Notes notes;
     qsizetype i = 1;
     for (; i + 1 < fields.size(); i += 2) {
         const QString label = fields[i];
@@ -108,8 +109,9 @@ Record fromPairs(const QStringList &fields)
         else if (r.otp.isEmpty() && (key == u"totp" || key == u"one-time code"))
             r.otp = value;
         else
-            NoteLabels::Append(r.notes, label, value);
+            notes.Append(label, value);
     }
+    r.notes = notes.Take();
     if (i < fields.size())
         r.notes = fields[i] + (r.notes.isEmpty() ? QString() : u'\n' + r.notes);
     return r;
@@ -122,21 +124,22 @@ Record fromColumns(const Layout &layout, const Columns &columns, const QStringLi
     r.userName = columns.Value(fields, layout.userName);
     r.password = columns.Value(fields, layout.password);
     r.url = columns.Value(fields, layout.url);
-    r.notes = columns.Value(fields, layout.notes);
+    NoteLabels::Notes notes(columns.Value(fields, layout.notes));
     r.otp = columns.Value(fields, layout.otp);
     const QString spare = columns.Value(fields, layout.spareUserName.column);
     if (r.userName.isEmpty())
         r.userName = spare;
     else if (spare != r.userName)
-        NoteLabels::Append(r.notes, layout.spareUserName.label, spare);
+        notes.Append(layout.spareUserName.label, spare);
     if (layout.flags & CsvLayouts::SeveralUrls) {
         QStringList urls = r.url.split(u',', Qt::SkipEmptyParts);
         r.url = urls.isEmpty() ? QString() : urls.takeFirst().trimmed();
         for (const QString &more : urls)
-            NoteLabels::Append(r.notes, QStringLiteral("URL"), more.trimmed());
+            notes.Append(QStringLiteral("URL"), more.trimmed());
     }
     for (const CsvLayouts::Labelled &column : layout.labelled)
-        NoteLabels::Append(r.notes, column.label, columns.Value(fields, column.column));
+        notes.Append(column.label, columns.Value(fields, column.column));
+    r.notes = notes.Take();
     return r;
 }
 

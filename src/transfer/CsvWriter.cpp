@@ -1,5 +1,7 @@
 #include "transfer/CsvWriter.h"
 
+#include "transfer/ExportableText.h"
+
 namespace CsvWriter {
 
 QString Row(const QStringList &fields)
@@ -16,8 +18,11 @@ QString Row(const QStringList &fields)
     return row;
 }
 
-QString Records(const QList<Transfer::Record> &records)
+Result<QString> Records(const QList<Transfer::Record> &records)
 {
+    if (const Status carried = ExportableText::Check(records, ExportableText::Carrier::Utf8);
+        !carried)
+        return carried.error();
     QString text = Row({QStringLiteral("Group"), QStringLiteral("Title"), QStringLiteral("Username"),
                         QStringLiteral("Password"), QStringLiteral("URL"), QStringLiteral("Notes"),
                         QStringLiteral("TOTP")});

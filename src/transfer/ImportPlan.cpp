@@ -1,6 +1,7 @@
 #include "transfer/ImportPlan.h"
 
 #include "entries/PassCol.h"
+#include "entries/PassItem.h"
 
 #include <QSet>
 #include <QUrl>
@@ -11,10 +12,26 @@ namespace {
 
 using Transfer::Record;
 
-// The six fields as one key; the unit separator keeps fields apart.
-QString fieldsKey(const Record &r)
+const QChar Separator(0x1F);
+
+// The five fields besides the site as one key; the unit separator keeps the
+// fields apart.
+QString contentKey(const Record &r)
 {
-    return QStringList{r.site, r.userName, r.password, r.url, r.notes, r.otp}.join(QChar(0x1F));
+    return QStringList{r.userName, r.password, r.url, r.notes, r.otp}.join(Separator);
+}
+
+// The record as the store keeps it: a one-time password that codes cannot be
+// computed from (a counter-based one, say) goes into the notes under its label.
+Record asStored(Record r)
+{
+    if (!r.otp.isEmpty() && !PassItem::CheckOtp(r.otp)) {
+        if (!r.notes.isEmpty())
+            r.notes += u'\n';
+        r.notes += QStringLiteral("One-time password: ") + r.otp;
+        r.otp.clear();
+    }
+    return r;
 }
 
 QString hostOf(const QString &address)
@@ -39,29 +56,67 @@ QString baseName(const Record &r)
     return QStringLiteral("Untitled");
 }
 
+// The name a record takes when its base name is taken, before numbering.
+QString secondName(const QString &base, const Record &r)
+{
+    return QStringLiteral("%1 (%2)").arg(base,
+                                         r.userName.isEmpty() ? QStringLiteral("2") : r.userName);
+}
+
+// The entries and stored rows by their content and site, letter case folded,
+// so that a row is found among them in constant time whatever their number.
+class Stored {
+public:
+    void Add(const QString &content, const QString &site)
+    {
+        const QString folded = PassCol::FoldKey(site);
+        m_named.insert(content + Separator + folded);
+        // "NAME N", N from 2 up: what the numbering makes of NAME.
+        const qsizetype space = folded.lastIndexOf(u' ');
+        const QStringView number = QStringView(folded).sliced(space + 1);
+        bool ok = false;
+        const qlonglong n = number.toLongLong(&ok);
+        if (space > 0 && ok && n >= 2 && number == QString::number(n))
+            m_numbered.insert(content + Separator + folded.left(space));
+    }
+
+    // Whether an entry of this content has the base name, the second name,
+    // or the second name numbered.
+    bool Holds(const QString &content, const QString &base, const QString &second) const
+    {
+        const QString key = content + Separator;
+        const QString foldedSecond = PassCol::FoldKey(second);
+        return m_named.contains(key + PassCol::FoldKey(base))
+                || m_named.contains(key + foldedSecond) || m_numbered.contains(key + foldedSecond);
+    }
+
+private:
+    QSet<QString> m_named;
+    QSet<QString> m_numbered;
+};
+
 } // namespace
 
 Plan Make(const QList<Record> &incoming, const QList<Record> &existing, const Refusal &refusal)
 {
     Plan plan;
     QSet<QString> taken;
-    QSet<QString> stored;
+    Stored stored;
     for (const Record &r : existing) {
         taken.insert(PassCol::FoldKey(r.site));
-        stored.insert(fieldsKey(r));
+        stored.Add(contentKey(r), r.site);
     }
     for (const Record &original : incoming) {
-        const QString key = fieldsKey(original);
-        if (stored.contains(key)) {
+        Record r = asStored(original);
+        const QString content = contentKey(r);
+        const QString base = baseName(r);
+        const QString second = secondName(base, r);
+        if (stored.Holds(content, base, second)) {
             ++plan.alreadyStored;
             continue;
         }
-        Record r = original;
-        const QString base = baseName(r);
         QString name = base;
         if (taken.contains(PassCol::FoldKey(name))) {
-            const QString second = QStringLiteral("%1 (%2)").arg(
-                    base, r.userName.isEmpty() ? QStringLiteral("2") : r.userName);
             name = second;
             for (int n = 2; taken.contains(PassCol::FoldKey(name)); ++n)
                 name = QStringLiteral("%1 %2").arg(second).arg(n);
@@ -74,7 +129,7 @@ Plan Make(const QList<Record> &incoming, const QList<Record> &existing, const Re
         if (name != base)
             plan.renames << QStringLiteral("%1 -> %2").arg(base, name);
         taken.insert(PassCol::FoldKey(name));
-        stored.insert(key);
+        stored.Add(content, name);
         plan.toAdd.append(std::move(r));
     }
     return plan;

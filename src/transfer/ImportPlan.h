@@ -9,13 +9,17 @@
 
 // What an import does with a file's records, given the entries already in the
 // store:
-// - a record equal in all six fields to an earlier record or to an entry is
-//   not stored again (it counts as in the store);
+// - a one-time password that codes cannot be computed from goes into the
+//   notes, as "One-time password: ...";
 // - a record with neither name nor address takes its user name, or "Untitled";
 //   one with an address only takes the address's host;
 // - a record whose site is taken (letter case does not count) is renamed
 //   "SITE (USERNAME)", or "SITE (2)" without a user name, then numbered
 //   "... 2", "... 3" until the name is free;
+// - a record equal in its other five fields to an entry or an earlier record
+//   whose site is one of these names (letter case does not count) is not
+//   stored again: it counts as in the store, so that importing a file twice
+//   adds nothing;
 // - a record the store cannot hold is left out with its line and the reason.
 namespace ImportPlan {
 

@@ -15,6 +15,10 @@ namespace {
 using Transfer::ReadResult;
 using Transfer::Record;
 
+const QString EntitiesRead = QStringLiteral(
+        "Vaultrine reads no entity but the five that XML predefines (&amp; &lt; &gt; &quot; "
+        "&apos;) and character references such as &#13;");
+
 class Reader {
 public:
     explicit Reader(const QString &text) : m_xml(text) {}
@@ -26,11 +30,11 @@ public:
         if (m_xml.name() != u"KeePassFile")
             return failure(QStringLiteral("the file is XML but not KeePass XML (its first "
                                           "element is not KeePassFile)."));
-        while (m_xml.readNextStartElement()) {
+        while (nextStartElement()) {
             if (m_xml.name() == u"Root")
                 readRoot();
             else
-                m_xml.skipCurrentElement();
+                skipElement();
         }
         if (m_xml.hasError())
             return failure(m_xml.errorString() + u'.');
@@ -39,9 +43,10 @@ public:
     }
 
 private:
-    // Up to the first element. An entity declared outside the file is never
-    // loaded, and the reader would read a reference to it as nothing: such a
-    // file is refused.
+    // Up to the first element. The reader would put a declared entity's text
+    // in place of a reference to it without a trace, or read a reference to
+    // one declared outside the file as nothing: a file that declares one is
+    // refused.
     std::optional<Error> readPrologue()
     {
         while (!m_xml.atEnd() && !m_xml.isStartElement()) {
@@ -49,10 +54,8 @@ private:
             if (!m_xml.isDTD())
                 continue;
             for (const QXmlStreamEntityDeclaration &entity : m_xml.entityDeclarations())
-                if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty())
-                    return failure(QStringLiteral("the file declares the entity %1 outside "
-                                                  "itself; Vaultrine does not load it.")
-                                           .arg(entity.name()));
+                return failure(QStringLiteral("the file declares the entity %1. %2.")
+                                       .arg(entity.name(), EntitiesRead));
         }
         if (m_xml.hasError())
             return failure(m_xml.errorString() + u'.');
@@ -65,42 +68,90 @@ private:
                      QStringLiteral("line %1: %2").arg(m_xml.lineNumber()).arg(what)};
     }
 
+    // The next token. A reference to an entity that is not declared (the
+    // file names a DTD outside itself) would read as nothing: it ends
+    // reading with an error.
+    void next()
+    {
+        m_xml.readNext();
+        if (m_xml.isEntityReference())
+            m_xml.raiseError(QStringLiteral("the file refers to the entity &%1;, which it does "
+                                            "not declare. %2")
+                                     .arg(m_xml.name(), EntitiesRead));
+    }
+
+    // The next child of the current element; false at the element's end or
+    // on an error.
+    bool nextStartElement()
+    {
+        while (!m_xml.atEnd()) {
+            next();
+            if (m_xml.isStartElement())
+                return true;
+            if (m_xml.isEndElement())
+                return false;
+        }
+        return false;
+    }
+
+    // Past the end of the current element, however deep its children nest.
+    void skipElement()
+    {
+        for (qsizetype depth = 1; depth > 0 && !m_xml.atEnd();) {
+            next();
+            if (m_xml.isStartElement())
+                ++depth;
+            else if (m_xml.isEndElement())
+                --depth;
+        }
+    }
+
     void readRoot()
     {
-        while (m_xml.readNextStartElement()) {
+        while (nextStartElement()) {
             if (m_xml.name() == u"Group")
-                readGroup(QStringList(), true);
+                readGroup(1);
             else
-                m_xml.skipCurrentElement();
+                skipElement();
         }
     }
 
     // The root group's name is the database's and is not part of the path.
-    void readGroup(QStringList path, bool root)
+    // The path grows and shrinks in place as groups open and close.
+    void readGroup(int depth)
     {
-        while (m_xml.readNextStartElement()) {
+        if (depth > MaxGroupDepth) {
+            m_xml.raiseError(QStringLiteral("the groups nest deeper than %1 levels, more than "
+                                            "Vaultrine reads. Move the deepest groups up in the "
+                                            "keeper that wrote the file and export it again")
+                                     .arg(MaxGroupDepth));
+            return;
+        }
+        const qsizetype outer = m_path.size();
+        while (nextStartElement()) {
             if (m_xml.name() == u"Name") {
-                const QString name = m_xml.readElementText();
-                if (!root)
-                    path << name;
+                const QString name = readText();
+                if (depth > 1)
+                    m_path << name;
             } else if (m_xml.name() == u"Entry") {
-                readEntry(path.join(u'/'));
+                readEntry();
             } else if (m_xml.name() == u"Group") {
-                readGroup(path, false);
+                readGroup(depth + 1);
             } else {
-                m_xml.skipCurrentElement();
+                skipElement();
             }
         }
+        m_path.resize(outer);
     }
 
-    void readEntry(const QString &group)
+    void readEntry()
     {
         Record r;
         r.line = m_xml.lineNumber();
         QList<std::pair<QString, QString>> others;
-        while (m_xml.readNextStartElement()) {
+        while (nextStartElement()) {
             if (m_xml.name() != u"String") {
-                m_xml.skipCurrentElement();
+                skipElement();
                 continue;
             }
             const auto [key, value] = readString();
@@ -119,9 +170,11 @@ private:
             else
                 others.append({key, value});
         }
-        NoteLabels::Append(r.notes, QStringLiteral("Group"), group);
+        NoteLabels::Notes notes(std::move(r.notes));
+        notes.Append(QStringLiteral("Group"), m_path.join(u'/'));
         for (const auto &[key, value] : others)
-            NoteLabels::Append(r.notes, key, value);
+            notes.Append(key, value);
+        r.notes = notes.Take();
         if (!m_xml.hasError())
             m_out.records.append(std::move(r));
     }
@@ -130,13 +183,13 @@ private:
     {
         QString key;
         QString value;
-        while (m_xml.readNextStartElement()) {
+        while (nextStartElement()) {
             if (m_xml.name() == u"Key")
                 key = readText();
             else if (m_xml.name() == u"Value")
                 value = readText();
             else
-                m_xml.skipCurrentElement();
+                skipElement();
         }
         return {key, value};
     }
@@ -146,19 +199,19 @@ private:
     {
         QString text;
         while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            if (m_xml.isCharacters()) {
+            next();
+            if (m_xml.isCharacters())
                 text += m_xml.text();
-            } else if (m_xml.isStartElement()) {
-                m_xml.skipCurrentElement();
-            } else if (m_xml.isEndElement()) {
+            else if (m_xml.isStartElement())
+                skipElement();
+            else if (m_xml.isEndElement())
                 break;
-            }
         }
         return text;
     }
 
     QXmlStreamReader m_xml;
+    QStringList m_path;
     ReadResult m_out;
 };
 

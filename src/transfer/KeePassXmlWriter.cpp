@@ -1,5 +1,8 @@
 #include "transfer/KeePassXmlWriter.h"
 
+#include "transfer/ExportableText.h"
+#include "transfer/KeePassXmlReader.h"
+
 #include <QUuid>
 #include <QXmlStreamWriter>
 
@@ -30,13 +33,15 @@ struct Group {
 };
 
 // A record whose notes end with the "Group: PATH" line that an import put
-// there goes back into that group, without the line.
+// there goes back into that group, without the line. A path deeper than the
+// reader takes stays in the notes.
 void place(Group &root, Record r)
 {
     const qsizetype lineStart = r.notes.lastIndexOf(u'\n') + 1;
     const QStringView last = QStringView(r.notes).sliced(lineStart);
     Group *group = &root;
-    if (last.startsWith(GroupLabel) && last.size() > GroupLabel.size()) {
+    if (last.startsWith(GroupLabel) && last.size() > GroupLabel.size()
+        && last.count(u'/') + 1 < KeePassXmlReader::MaxGroupDepth) {
         for (const QString &name : last.sliced(GroupLabel.size()).toString().split(u'/'))
             group = &group->child(name);
         r.notes.truncate(qMax<qsizetype>(0, lineStart - 1));
@@ -56,7 +61,16 @@ void writeString(QXmlStreamWriter &xml, const QString &key, const QString &value
     xml.writeStartElement(QStringLiteral("Value"));
     if (secret)
         xml.writeAttribute(QStringLiteral("ProtectInMemory"), QStringLiteral("True"));
-    xml.writeCharacters(value);
+    // A reader turns a carriage return written as itself into a line feed:
+    // each goes as a character reference, so that CR LF and a lone CR come
+    // back as they were.
+    bool first = true;
+    for (const QStringView piece : QStringView(value).tokenize(u'\r')) {
+        if (!first)
+            xml.writeEntityReference(QStringLiteral("#13"));
+        xml.writeCharacters(piece.toString());
+        first = false;
+    }
     xml.writeEndElement();
     xml.writeEndElement();
 }
@@ -89,8 +103,11 @@ void writeGroup(QXmlStreamWriter &xml, const Group &group)
 
 } // namespace
 
-QString Write(const QList<Record> &records)
+Result<QString> Write(const QList<Record> &records)
 {
+    if (const Status carried = ExportableText::Check(records, ExportableText::Carrier::Xml);
+        !carried)
+        return carried.error();
     Group root;
     root.name = QStringLiteral("Vaultrine");
     for (const Record &r : records)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Result.h"
 #include "transfer/Record.h"
 
 #include <QString>
@@ -9,8 +10,10 @@
 // "otp" as KeePassXC keeps it. A record whose notes end with the line
 // "Group: PATH", as an import from a keeper with groups writes it, goes back
 // into that group below the root, and the line is not repeated in its notes.
+// Every line end comes back as it was written; a record holding a character
+// that XML cannot carry is refused (ExportableText).
 namespace KeePassXmlWriter {
 
-QString Write(const QList<Transfer::Record> &records);
+Result<QString> Write(const QList<Transfer::Record> &records);
 
 } // namespace KeePassXmlWriter

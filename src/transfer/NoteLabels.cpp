@@ -1,19 +1,29 @@
 #include "transfer/NoteLabels.h"
 
-#include <QStringList>
-
 namespace NoteLabels {
 
-void Append(QString &notes, const QString &label, const QString &value)
+Notes::Notes(QString text) : m_text(std::move(text))
+{
+    remember(m_text);
+}
+
+void Notes::Append(const QString &label, const QString &value)
 {
     if (value.isEmpty())
         return;
     const QString line = label + QStringLiteral(": ") + value;
-    if (notes.split(u'\n').contains(line))
+    if (m_lines.contains(line))
         return;
-    if (!notes.isEmpty())
-        notes += u'\n';
-    notes += line;
+    if (!m_text.isEmpty())
+        m_text += u'\n';
+    m_text += line;
+    remember(line);
+}
+
+void Notes::remember(QStringView text)
+{
+    for (const QStringView line : text.tokenize(u'\n'))
+        m_lines.insert(line.toString());
 }
 
 } // namespace NoteLabels

@@ -1,13 +1,30 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // What a record has no field for goes into its notes as "Label: value", one
 // labelled value a line.
 namespace NoteLabels {
 
-// Appends "label: value" unless the value is empty or the notes already hold
-// that very line (a group path imported before and exported again).
-void Append(QString &notes, const QString &label, const QString &value);
+// Notes being built up. The lines already present are kept in a set, so that
+// appending stays as quick with thousands of labelled values as with one.
+class Notes {
+public:
+    explicit Notes(QString text = QString());
+
+    // Appends "label: value" unless the value is empty or the notes already
+    // hold that very line (a group path imported before and exported again).
+    void Append(const QString &label, const QString &value);
+
+    const QString &Text() const { return m_text; }
+    QString Take() { return std::move(m_text); }
+
+private:
+    void remember(QStringView text);
+
+    QString m_text;
+    QSet<QString> m_lines;
+};
 
 } // namespace NoteLabels

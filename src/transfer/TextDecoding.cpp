@@ -19,9 +19,23 @@ Error refused(const QString &what)
     return Error{ErrorKind::NotADataFile, what};
 }
 
-qsizetype lineOf(QByteArrayView bytes, qsizetype offset)
+char16_t codeOf(char c)
 {
-    return 1 + bytes.first(offset).count('\n');
+    return uchar(c);
+}
+
+char16_t codeOf(QChar c)
+{
+    return c.unicode();
+}
+
+template <typename Text>
+qsizetype lineOf(Text text, qsizetype offset)
+{
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < offset; ++i)
+        line += codeOf(text[i]) == u'\n';
+    return line;
 }
 
 // How many bytes the UTF-8 sequence at i takes; 0 when it is not valid UTF-8.
@@ -57,33 +71,43 @@ qsizetype sequenceLength(QByteArrayView bytes, qsizetype i)
     return length;
 }
 
-// A byte that text exports never hold: NUL and the control characters other
-// than tab, line feed, carriage return and form feed.
-bool isBinaryByte(uchar b)
+const QString HowToExport = QStringLiteral(
+        " Export your entries from the keeper that holds them as CSV or as KeePass XML "
+        "(in KeePassXC: Database > Export > XML File, or keepassxc-cli export --format xml "
+        "DATABASE > FILE), then import that file.");
+
+// A character that text exports hold only inside a quoted field, as a note
+// may: NUL and the control characters other than tab, line feed, carriage
+// return and form feed. Outside quotes it marks a binary file. The same rule
+// holds for every encoding; quotes and control characters are one byte in
+// UTF-8 and Windows-1252, so bytes are read as they are.
+template <typename Text>
+std::optional<Error> binaryText(Text text)
 {
-    return b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f';
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = codeOf(text[i]);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f')
+            return refused(QStringLiteral("line %1: this is a binary file, not a text export.")
+                                   .arg(lineOf(text, i))
+                           + HowToExport);
+    }
+    return std::nullopt;
 }
 
 std::optional<Error> binaryKind(QByteArrayView bytes)
 {
-    const QString howTo = QStringLiteral(
-            " Export your entries from the keeper that holds them as CSV or as KeePass XML "
-            "(in KeePassXC: Database > Export > XML File, or keepassxc-cli export --format xml "
-            "DATABASE > FILE), then import that file.");
     if (bytes.startsWith(KdbxSignature))
         return refused(QStringLiteral("this is a KeePass database (.kdbx), which is encrypted and "
                                       "cannot be read as an export.")
-                       + howTo);
+                       + HowToExport);
     if (bytes.startsWith(ZipSignature))
         return refused(QStringLiteral("this is a ZIP archive, not an export: unpack it first and "
                                       "import the CSV file it holds (Dashlane's archive holds "
                                       "credentials.csv)."));
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        if (isBinaryByte(uchar(bytes[i])))
-            return refused(QStringLiteral("line %1: this is a binary file, not a text export.")
-                                   .arg(lineOf(bytes, i))
-                           + howTo);
-    return std::nullopt;
+    return binaryText(bytes);
 }
 
 Result<QString> decodeUtf16(QByteArrayView bytes, QStringDecoder::Encoding encoding)
@@ -93,6 +117,8 @@ Result<QString> decodeUtf16(QByteArrayView bytes, QStringDecoder::Encoding encod
     if (decoder.hasError() || bytes.size() % 2 != 0)
         return refused(QStringLiteral("the file begins as UTF-16 but is not valid UTF-16; export "
                                       "it again."));
+    if (const auto binary = binaryText(QStringView(text)))
+        return *binary;
     return text;
 }
 

@@ -10,8 +10,9 @@
 // hold no valid multi-byte UTF-8 sequence at all, Windows-1252 (what a
 // spreadsheet saves as "CSV"). Bytes that mix UTF-8 with something else are
 // refused with the line of the first bad byte, never guessed at. A KeePass
-// database, an archive or any other binary file is refused with a message that
-// says what it is and how to export a file Vaultrine reads.
+// database, an archive or any other binary file (a control character outside
+// a quoted field, whatever the encoding) is refused with a message that says
+// what it is and how to export a file Vaultrine reads.
 namespace TextDecoding {
 
 Result<QString> Decode(const QByteArray &bytes);

@@ -1,15 +1,19 @@
 #include "transfer/CsvReader.h"
 #include "transfer/CsvWriter.h"
+#include "transfer/ImportFile.h"
 
 #include <QTest>
 
-// The CSV reader's rows and line numbers, and the writer read back.
+// The CSV reader's rows and line numbers, and the writer read back: every
+// character a note may hold, or a refusal naming the entry.
 class TestCsv : public QObject {
     Q_OBJECT
 private slots:
     void parse_data();
     void parse();
     void writerRoundTrip();
+    void exportReadsBackThroughImport();
+    void exportRefusesALoneSurrogate();
 };
 
 using Rows = QList<QStringList>;
@@ -65,6 +69,37 @@ void TestCsv::writerRoundTrip()
     for (const CsvReader::Row &row : parsed.value())
         back << row.fields;
     QCOMPARE(back, rows);
+}
+
+// The whole export, read as an import reads a file: control characters in a
+// quoted field are text, not the mark of a binary file.
+void TestCsv::exportReadsBackThroughImport()
+{
+    const QList<Transfer::Record> records{
+            {"Controls", "u\x01", "p\x1B[0m", "", "nul " + QString(QChar(0)) + " bell \x07\r\n\x7F", "",
+             0},
+            {"Quotes", "\"", "", "", "\"\x02\"\"\x03", "JBSWY3DPEHPK3PXP", 0},
+    };
+    const auto written = CsvWriter::Records(records);
+    QVERIFY(written);
+    const auto read = ImportFile::Read(written.value().toUtf8());
+    QVERIFY2(read, qPrintable(read ? QString() : read.error().reason));
+    QCOMPARE(read.value().records.size(), records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        QVERIFY2(read.value().records[i].SameFields(records[i]), qPrintable(records[i].site));
+}
+
+// UTF-8 cannot carry half of a surrogate pair: refused, never replaced.
+void TestCsv::exportRefusesALoneSurrogate()
+{
+    const auto written = CsvWriter::Records(
+            {{"Fine", "", "", "", "\U0001F511", "", 0},
+             {"Half", "", "", "", QStringLiteral("key ") + QChar(0xDD11), "", 0}});
+    QVERIFY(!written);
+    QCOMPARE(written.error().reason,
+             QString("The entry \"Half\" cannot be exported: the lone surrogate U+DD11 (half of a "
+                     "character) stands in its notes, and a UTF-8 file cannot hold it. Change the "
+                     "notes and export again."));
 }
 
 QTEST_APPLESS_MAIN(TestCsv)

@@ -27,7 +27,12 @@ int main(int argc, char **argv)
     }
     const ImportPlan::Plan plan = ImportPlan::Make(
             read.value().records, {}, [](const Transfer::Record &) { return std::nullopt; });
-    const QByteArray xml = KeePassXmlWriter::Write(plan.toAdd).toUtf8();
+    const auto written = KeePassXmlWriter::Write(plan.toAdd);
+    if (!written) {
+        std::fprintf(stderr, "%s\n", qPrintable(written.error().reason));
+        return 1;
+    }
+    const QByteArray xml = written.value().toUtf8();
     return std::fwrite(xml.constData(), 1, size_t(xml.size()), stdout) == size_t(xml.size()) ? 0
                                                                                              : 1;
 }

@@ -3,8 +3,8 @@
 #include <QTest>
 
 // The import plan over a file's records and the store's entries: second
-// accounts renamed, equal rows stored once, nameless rows named, refusals
-// listed with their line.
+// accounts renamed, equal rows stored once (also under the names they were
+// renamed to), nameless rows named, refusals listed with their line.
 class TestImportPlan : public QObject {
     Q_OBJECT
 private slots:
@@ -13,7 +13,7 @@ private slots:
 };
 
 using Transfer::Record;
-// site, user name, password, address, notes
+// site, user name, password, address, notes, one-time password
 using Rows = QList<QStringList>;
 
 namespace {
@@ -23,7 +23,7 @@ QList<Record> records(const Rows &rows)
     QList<Record> out;
     qsizetype line = 2;
     for (const QStringList &f : rows)
-        out.append(Record{f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), QString(),
+        out.append(Record{f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5),
                           line++});
     return out;
 }
@@ -58,6 +58,27 @@ void TestImportPlan::plan_data()
                     {"Shop", "a", "1", "", "but a note"}}
             << QStringList{"Shop", "Shop (a)"} << QStringList{"Shop -> Shop (a)"} << 2
             << QList<qsizetype>{};
+    QTest::newRow("the same file again: rows under the names they were renamed to")
+            << Rows{{"Google", "a", "1"}, {"Google (b)", "b", "2"}, {"Google (b) 2", "b", "3"},
+                    {"Bank"}, {"Bank (2)", "", "1"}, {"www.example.org (me)", "me", "4",
+                                                      "https://www.example.org/"}}
+            << Rows{{"Google", "a", "1"}, {"GOOGLE", "b", "2"}, {"google", "b", "3"},
+                    {"Bank", "", "1"}, {"", "me", "4", "https://www.example.org/"}}
+            << QStringList{} << QStringList{} << 5 << QList<qsizetype>{};
+    QTest::newRow("equal fields under a name not derived from the row's: stored")
+            << Rows{{"Mail 2", "me", "pw"}, {"Mail (me) 02", "me", "pw"}, {"Mail (you)", "me", "pw"},
+                    {"Shop (a) 1", "a", "1"}}
+            << Rows{{"Mail", "me", "pw"}, {"Shop", "a", "1"}}
+            << QStringList{"Mail", "Shop"} << QStringList{} << 0 << QList<qsizetype>{};
+    QTest::newRow("two equal rows of one file, renamed: stored once")
+            << Rows{{"Site", "x"}} << Rows{{"Site", "a", "1"}, {"SITE", "a", "1"}}
+            << QStringList{"Site (a)"} << QStringList{"Site -> Site (a)"} << 1
+            << QList<qsizetype>{};
+    QTest::newRow("a one-time password codes cannot come from: in the notes, as stored")
+            << Rows{{"Bank", "u", "p", "", "note\nOne-time password: otpauth://hotp/B?secret=A"}}
+            << Rows{{"Bank", "u", "p", "", "note", "otpauth://hotp/B?secret=A"},
+                    {"Shop", "u", "p", "", "", "otpauth://hotp/S?secret=A"}}
+            << QStringList{"Shop"} << QStringList{} << 1 << QList<qsizetype>{};
     QTest::newRow("no name: the host, the user name, or Untitled, numbered")
             << Rows{} << Rows{{"", "", "1", "https://www.example.org/login"}, {"", "me", "2"},
                               {"", "", "3"}, {"", "", "4"}}

@@ -5,8 +5,8 @@
 #include <QTest>
 
 // KeePass 2 XML: every entry of every group with its notes and one-time
-// password, history left aside, entities kept in bounds; and what the writer
-// writes reads back whole.
+// password, history left aside, no entity but XML's own, groups nested within
+// bounds; and what the writer writes reads back whole, or is refused.
 class TestKeePassXml : public QObject {
     Q_OBJECT
 private slots:
@@ -15,11 +15,14 @@ private slots:
     void refused_data();
     void refused();
     void writtenReadsBack();
+    void writerRefuses_data();
+    void writerRefuses();
     void groupLineBecomesGroup();
 };
 
 // line, site, user name, password, address, notes, one-time password
 using Rows = QList<QStringList>;
+Q_DECLARE_METATYPE(Transfer::Record)
 
 namespace {
 
@@ -31,6 +34,21 @@ QString entry(const QString &title, const QString &extra = QString())
                           "<String><Key>Password</Key><Value ProtectInMemory=\"True\">p</Value>"
                           "</String>%2</Entry>")
             .arg(title, extra);
+}
+
+using KeePassXmlReader::MaxGroupDepth;
+
+// Groups nested levels deep, each opening on a line of its own (the root
+// group on line 3), with the innermost content.
+QString nested(int levels, const QString &eachGroup, const QString &innermost)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<KeePassFile><Root>");
+    for (int i = 0; i < levels; ++i)
+        xml += QStringLiteral("\n<Group>") + eachGroup;
+    xml += innermost;
+    for (int i = 0; i < levels; ++i)
+        xml += QStringLiteral("</Group>");
+    return xml + QStringLiteral("</Root></KeePassFile>");
 }
 
 QString file(const QString &groups)
@@ -74,12 +92,14 @@ void TestKeePassXml::read_data()
                           "<History>" + entry("Old bank") + "</History>"))
             << Rows{{"2", "Bank", "u", "p", "https://b.example", "line 1\nline 2\nPIN: 1234",
                      "otpauth://totp/B?secret=JBSWY3DPEHPK3PXP&digits=8"}};
-    QTest::newRow("an entity declared inside stays within its limit")
-            << QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE KeePassFile [<!ENTITY n \"note\">"
-                              "]><KeePassFile><Root><Group><Name>R</Name>")
-                       + entry("E", "<String><Key>Notes</Key><Value>&n;</Value></String>")
-                       + "</Group></Root></KeePassFile>"
-            << Rows{{"1", "E", "u", "p", "", "note", ""}};
+    QTest::newRow("the predefined entities and character references")
+            << file(entry("E", "<String><Key>Notes</Key><Value>&lt;&amp;&gt;&quot;&apos;&#13;"
+                               "&#x1F511;</Value></String>"))
+            << Rows{{"2", "E", "u", "p", "", "<&>\"'\r\U0001F511", ""}};
+    QTest::newRow("groups nested 256 levels deep, the root the first")
+            << nested(MaxGroupDepth, "<Name>g</Name>", entry("Deep"))
+            << Rows{{QString::number(MaxGroupDepth + 2), "Deep", "u", "p", "",
+                     "Group: " + QStringList(MaxGroupDepth - 1, "g").join(u'/'), ""}};
 }
 
 void TestKeePassXml::read()
@@ -115,6 +135,28 @@ void TestKeePassXml::refused_data()
                        + entry("E", "<String><Key>Notes</Key><Value>&x;</Value></String>")
                        + "</Group></Root></KeePassFile>"
             << "line 1: ";
+    QTest::newRow("an entity declared inside, which would stand in for its reference")
+            << QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE KeePassFile [<!ENTITY n \"note\">"
+                              "]><KeePassFile><Root><Group><Name>R</Name>")
+                       + entry("E", "<String><Key>Notes</Key><Value>&n;</Value></String>")
+                       + "</Group></Root></KeePassFile>"
+            << "line 1: the file declares the entity n. Vaultrine reads no entity but";
+    QTest::newRow("an entity not declared, under a DTD outside the file")
+            << QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE KeePassFile SYSTEM \"k.dtd\">\n"
+                              "<KeePassFile><Root><Group><Name>R</Name>\n")
+                       + entry("E", "<String><Key>Notes</Key><Value>ab&secret;cd</Value></String>")
+                       + "</Group></Root></KeePassFile>"
+            << "line 4: the file refers to the entity &secret;, which it does not declare.";
+    QTest::newRow("groups nested one level too deep")
+            << nested(MaxGroupDepth + 1, "<Name>g</Name>", entry("Deep"))
+            << "line 259: the groups nest deeper than 256 levels";
+    QTest::newRow("30,000 nested groups, refused at the first too deep")
+            << nested(30000, QString(), QString()) << "line 259: the groups nest deeper";
+    QTest::newRow("an entity reference in an element that is skipped")
+            << QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE KeePassFile SYSTEM \"k.dtd\">"
+                              "<KeePassFile><Meta>\n<Generator>&x;</Generator></Meta>"
+                              "</KeePassFile>")
+            << "line 2: the file refers to the entity &x;";
 }
 
 void TestKeePassXml::refused()
@@ -128,16 +170,57 @@ void TestKeePassXml::refused()
 
 void TestKeePassXml::writtenReadsBack()
 {
+    const QString tooDeep = "Group: " + QStringList(MaxGroupDepth, "g").join(u'/');
     const QList<Transfer::Record> records{
             {"Tricky <&> \"quotes\"", "ü@ß.de", "p<w>&'\"", "https://x.example/?a=1&b=2",
              "two\nlines\tand a tab", "otpauth://totp/X?secret=JBSWY3DPEHPK3PXP", 0},
             {"Plain", "", "", "", "", "", 0},
+            {"Line ends", "u\r", "\rp\r\n", "", "CR LF\r\nlone CR\rLF\n\r\n\r", "", 0},
+            {"Deeper than groups go", "", "", "", tooDeep, "", 0},
+            {"Everything XML holds", "\u0085\u00A0", "\uFFFD\U0010FFFF", "", "\uE000\uD7FF", "", 0},
     };
-    const auto read = ImportFile::Read(KeePassXmlWriter::Write(records).toUtf8());
+    const auto written = KeePassXmlWriter::Write(records);
+    QVERIFY2(written, qPrintable(written ? QString() : written.error().reason));
+    const auto read = ImportFile::Read(written.value().toUtf8());
     QVERIFY2(read, qPrintable(read ? QString() : read.error().reason));
     QCOMPARE(read.value().records.size(), records.size());
     for (qsizetype i = 0; i < records.size(); ++i)
         QVERIFY2(read.value().records[i].SameFields(records[i]), qPrintable(records[i].site));
+}
+
+// What XML 1.0 cannot hold is refused with the entry and the field, never
+// dropped: nothing is written.
+void TestKeePassXml::writerRefuses_data()
+{
+    QTest::addColumn<Transfer::Record>("record");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a control character in the notes")
+            << Transfer::Record{"Bank", "u", "p", "", "a\x01z", "", 0}
+            << "The entry \"Bank\" cannot be exported: the control character U+0001 stands in "
+               "its notes, and KeePass XML cannot hold it.";
+    QTest::newRow("NUL in the site") << Transfer::Record{QString::fromUtf8("A\0B", 3), "", "", "", "", "", 0}
+                                     << "the control character U+0000 stands in its site,";
+    QTest::newRow("escape in the password")
+            << Transfer::Record{"E", "", "\x1B[0m", "", "", "", 0}
+            << "the control character U+001B stands in its password,";
+    QTest::newRow("U+FFFE in the user name") << Transfer::Record{"F", "\uFFFE", "", "", "", "", 0}
+                                             << "the character U+FFFE stands in its user name,";
+    QTest::newRow("U+FFFF in the address") << Transfer::Record{"F", "", "", "x\uFFFF", "", "", 0}
+                                           << "the character U+FFFF stands in its address,";
+    QTest::newRow("a lone surrogate in the one-time password")
+            << Transfer::Record{"S", "", "", "", "", QString(QChar(0xD83D)) + "x", 0}
+            << "the lone surrogate U+D83D (half of a character) stands in its one-time "
+               "password,";
+}
+
+void TestKeePassXml::writerRefuses()
+{
+    QFETCH(Transfer::Record, record);
+    QFETCH(QString, reason);
+    const auto written = KeePassXmlWriter::Write({{"Fine", "", "", "", "", "", 0}, record});
+    QVERIFY(!written);
+    QVERIFY2(written.error().reason.contains(reason), qPrintable(written.error().reason));
 }
 
 // A group path that an import appended to the notes is a group again on the
@@ -149,7 +232,7 @@ void TestKeePassXml::groupLineBecomesGroup()
             {"Mail (bob)", "bob", "p", "", "Group: Mail", "", 0},
             {"Top", "", "p", "", "Group: is only text here\nmore", "", 0},
     };
-    const QString xml = KeePassXmlWriter::Write(records);
+    const QString xml = KeePassXmlWriter::Write(records).value();
     QCOMPARE(xml.count(u"<Name>"), 4);
     const auto read = KeePassXmlReader::Read(xml);
     QVERIFY(read);

@@ -13,6 +13,17 @@ private slots:
     void refused();
 };
 
+namespace {
+
+// Every byte of the literal, NULs included.
+template <qsizetype N>
+QByteArray raw(const char (&bytes)[N])
+{
+    return QByteArray(bytes, N - 1);
+}
+
+} // namespace
+
 void TestTextDecoding::decoded_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -26,6 +37,11 @@ void TestTextDecoding::decoded_data()
             << QByteArray("\xFF\xFE" "c\0\xE9\0", 6) << "cé";
     QTest::newRow("UTF-16 BE with its mark")
             << QByteArray("\xFE\xFF\0c\0\xE9", 6) << "cé";
+    QTest::newRow("control characters inside a quoted field, as a note holds them")
+            << raw("\"Title\",\"Notes\"\r\n\"a\",\"\x01\0\x1B[0m\x7F\"\"q\"\"\"\r\n")
+            << QString::fromUtf8(raw("\"Title\",\"Notes\"\r\n\"a\",\"\x01\0\x1B[0m\x7F\"\"q\"\"\"\r\n"));
+    QTest::newRow("UTF-16 with a control character inside quotes")
+            << raw("\xFF\xFE\"\0\x01\0\"\0") << "\"\x01\"";
     QTest::newRow("Windows-1252: no multi-byte UTF-8 anywhere")
             << QByteArray("caf\xE9,\x80uro,\x93q\x94\n") << "café,€uro,“q”\n";
 }
@@ -58,6 +74,12 @@ void TestTextDecoding::refused_data()
                                  << "this is a ZIP archive";
     QTest::newRow("other binary") << QByteArray("ab\ncd\0ef", 8)
                                   << "line 2: this is a binary file";
+    QTest::newRow("a control character after a closed quote")
+            << QByteArray("\"a\"\n\x02\n") << "line 2: this is a binary file";
+    QTest::newRow("UTF-16 LE with a control character outside quotes")
+            << raw("\xFF\xFE" "a\0\n\0\x01\0") << "line 2: this is a binary file";
+    QTest::newRow("UTF-16 BE with NUL")
+            << raw("\xFE\xFF\0a\0\0") << "line 1: this is a binary file";
     QTest::newRow("odd UTF-16") << QByteArray("\xFF\xFE" "a\0b", 5) << "the file begins as UTF-16";
 }
 

@@ -1,0 +1,183 @@
+#include "CliRunner.h"
+
+#include "TestFiles.h"
+#include "startup/SharedState.h"
+#include "store/StoreKey.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// Export and import through the real vaultrine-cli: what an export writes
+// comes back exactly, a character the format cannot hold is refused before
+// anything is written, and importing the same file twice adds nothing.
+namespace {
+
+const QString Key = QStringLiteral("master key");
+using Entries = QList<QStringList>;
+
+QByteArray keyLine()
+{
+    return Key.toUtf8() + '\n';
+}
+
+// A compatible store of entries given as site, user name, password, address,
+// notes and one-time password.
+bool writeEntries(const QString &dir, const Entries &entries)
+{
+    PassCol col;
+    for (const QStringList &f : entries)
+        if (!col.Add(PassItem{f[0], f[1], f[2], f[3], {}, f[4], f[5]}))
+            return false;
+    const auto key = StoreKey::Create(StoreFormat::Compatible, Key);
+    return key && SharedState(dir).WriteEncryptedFile(col, key.value()).ok();
+}
+
+Entries storedEntries(const QString &dir)
+{
+    const auto opened = StoreFile::Open(dir + QStringLiteral("/Data.txt"), Key);
+    if (!opened)
+        return {{QStringLiteral("<unreadable>")}};
+    Entries out;
+    for (const auto &e : opened.value().store.entries)
+        out << QStringList{e->Site, e->UserName, e->PassWord, e->URL, e->Notes, e->Otp};
+    return out;
+}
+
+const QString Totp = QStringLiteral("otpauth://totp/Bank:alice?secret=JBSWY3DPEHPK3PXP");
+
+} // namespace
+
+class TestCliTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void exportImportsBackExactly_data();
+    void exportImportsBackExactly();
+    void exportRefusesWhatTheFormatCannotHold_data();
+    void exportRefusesWhatTheFormatCannotHold();
+    void importingTwiceAddsNothing_data();
+    void importingTwiceAddsNothing();
+};
+
+void TestCliTransfer::exportImportsBackExactly_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<Entries>("entries");
+
+    const Entries lineEnds{
+            {"Line ends", "u", "p\r\nq", "", "CR LF\r\nlone CR\rLF\n\r\n\r", ""},
+            {"Bank", "alice", "pw", "https://bank.example", "", Totp},
+    };
+    QTest::newRow("KeePass XML: CR LF and a lone CR") << "keepass-xml" << lineEnds;
+    QTest::newRow("CSV: CR LF and a lone CR") << "csv" << lineEnds;
+    QTest::newRow("CSV: control characters in notes and password")
+            << "csv"
+            << Entries{{"Controls", "u", "p\x01q", "", "bell \x07 esc \x1B[1m del \x7F nul " + QString(QChar(0)) + " end",
+                        ""},
+                       {"Quoted", "", "", "", "\"\x02\"\x03\"", ""}};
+}
+
+void TestCliTransfer::exportImportsBackExactly()
+{
+    QFETCH(QString, format);
+    QFETCH(Entries, entries);
+    QTemporaryDir from;
+    QVERIFY(writeEntries(from.path(), entries));
+    const CliResult exported = runCli(from.path(), {"export", "--format", format}, keyLine());
+    QVERIFY2(exported.status == 0, qPrintable(exported.err));
+
+    QTemporaryDir to;
+    const QString file = to.filePath("export");
+    QVERIFY(writeBytes(file, exported.out.toUtf8()));
+    const CliResult imported = runCli(to.path(), {"import", "--compatible", file}, keyLine() + keyLine());
+    QVERIFY2(imported.status == 0, qPrintable(imported.err));
+    QCOMPARE(storedEntries(to.path()), entries);
+}
+
+void TestCliTransfer::exportRefusesWhatTheFormatCannotHold_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("entry");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("a control character in the notes, as KeePass XML")
+            << "keepass-xml" << QStringList{"Bank", "u", "p", "", "a\x01z", ""}
+            << "The entry \"Bank\" cannot be exported: the control character U+0001 stands in its "
+               "notes, and KeePass XML cannot hold it. Change the notes and export again. Nothing "
+               "has been written.";
+    QTest::newRow("U+FFFE in the user name, as KeePass XML")
+            << "keepass-xml" << QStringList{"Shop", "\uFFFE", "p", "", "", ""}
+            << "the character U+FFFE stands in its user name";
+    QTest::newRow("U+FFFF in the password, as KeePass XML")
+            << "keepass-xml" << QStringList{"Shop", "", "p\uFFFF", "", "", ""}
+            << "the character U+FFFF stands in its password";
+}
+
+void TestCliTransfer::exportRefusesWhatTheFormatCannotHold()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, entry);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    QVERIFY(writeEntries(dir.path(), {{"Fine", "", "pw", "", "", ""}, entry}));
+    const CliResult r = runCli(dir.path(), {"export", "--format", format}, keyLine());
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(err), qPrintable(r.err));
+}
+
+void TestCliTransfer::importingTwiceAddsNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("added");
+
+    QTest::newRow("CSV: second accounts, a row twice, a counter-based one-time password")
+            << QByteArray("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\"\r\n"
+                          "\"\",\"Mail\",\"a\",\"1\",\"\",\"\",\"\"\r\n"
+                          "\"\",\"Mail\",\"b\",\"2\",\"\",\"\",\"\"\r\n"
+                          "\"\",\"MAIL\",\"b\",\"3\",\"\",\"\",\"\"\r\n"
+                          "\"\",\"Shop\",\"\",\"4\",\"\",\"\",\"\"\r\n"
+                          "\"\",\"shop\",\"\",\"4\",\"\",\"\",\"\"\r\n"
+                          "\"\",\"Bank\",\"me\",\"5\",\"\",\"n\",\"otpauth://hotp/B?secret=JBSWY3DP\"\r\n"
+                          "\"\",\"\",\"\",\"6\",\"https://www.example.org/\",\"\",\"\"\r\n")
+            << 7 << 6;
+    QTest::newRow("KeePass XML: the same title in two groups")
+            << QByteArray("<?xml version=\"1.0\"?><KeePassFile><Root><Group><Name>R</Name>"
+                          "<Entry><String><Key>Title</Key><Value>Bank</Value></String>"
+                          "<String><Key>Password</Key><Value>x</Value></String></Entry>"
+                          "<Group><Name>Old</Name>"
+                          "<Entry><String><Key>Title</Key><Value>Bank</Value></String>"
+                          "<String><Key>Password</Key><Value>y</Value></String></Entry>"
+                          "</Group></Group></Root></KeePassFile>")
+            << 2 << 2;
+}
+
+// The store already holds an entry of each name, so that every row is renamed
+// on the way in.
+void TestCliTransfer::importingTwiceAddsNothing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, rows);
+    QFETCH(int, added);
+    QTemporaryDir dir;
+    QVERIFY(writeEntries(dir.path(), {{"mail", "", "", "", "", ""}, {"Shop", "", "", "", "", ""},
+                                      {"Bank", "", "", "", "", ""},
+                                      {"www.example.org", "", "", "", "", ""}}));
+    const QString path = dir.filePath("export");
+    QVERIFY(writeBytes(path, file));
+    const CliResult first = runCli(dir.path(), {"import", path}, keyLine());
+    QVERIFY2(first.status == 0, qPrintable(first.err));
+    const Entries afterFirst = storedEntries(dir.path());
+    QCOMPARE(afterFirst.size(), 4 + added);
+    const QByteArray stored = readBytes(dir.filePath("Data.txt"));
+
+    const CliResult second = runCli(dir.path(), {"import", path}, keyLine());
+    QVERIFY2(second.status == 0, qPrintable(second.err));
+    QVERIFY2(second.err.contains(QStringLiteral("; %1 already in the store.").arg(rows)),
+             qPrintable(second.err));
+    QVERIFY2(!second.err.contains("Renamed"), qPrintable(second.err));
+    QCOMPARE(readBytes(dir.filePath("Data.txt")), stored);
+}
+
+QTEST_GUILESS_MAIN(TestCliTransfer)
+#include "tst_clitransfer.moc"

@@ -1,5 +1,6 @@
 #include "cli/BackupFiles.h"
 
+#include "platform/FileLinks.h"
 #include "store/DataPaths.h"
 #include "store/StoreFormat.h"
 
@@ -11,9 +12,6 @@
 namespace BackupFiles {
 
 namespace {
-
-// As many links as the system itself follows before it gives up.
-constexpr int MaxLinks = 40;
 
 // "sealed" or "compatible" from the file's first bytes; why not, when it cannot be read.
 QString formatOf(const QString &path)
@@ -28,10 +26,9 @@ QString formatOf(const QString &path)
 
 QString DataFolder(const QString &programDir)
 {
-    QFileInfo info(DataPaths::EncryptedDataFile(programDir));
-    for (int i = 0; i < MaxLinks && info.isSymLink(); ++i)
-        info = QFileInfo(info.symLinkTarget());
-    return info.absolutePath();
+    const QString dataFile = DataPaths::EncryptedDataFile(programDir);
+    const auto target = FileLinks::FinalTarget(dataFile);
+    return QFileInfo(target ? target.value() : dataFile).absolutePath();
 }
 
 QStringList Findings(const QString &programDir)

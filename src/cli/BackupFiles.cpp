@@ -1,5 +1,6 @@
 #include "cli/BackupFiles.h"
 
+#include "cli/ShellWord.h"
 #include "platform/FileLinks.h"
 #include "store/DataPaths.h"
 #include "store/StoreFormat.h"
@@ -43,11 +44,11 @@ QStringList Findings(const QString &programDir)
                                  "read")
                 : QString();
         findings << QStringLiteral("%1 (%2, %3 bytes, %4) may hold every entry under an earlier "
-                                   "master password%5. Once you no longer need it, remove it with "
-                                   "'shred -u %6'.")
+                                   "master password%5. Once you no longer need it, remove it "
+                                   "with: shred -u %6")
                             .arg(info.fileName(), format, QString::number(info.size()),
                                  info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                 weak, info.absoluteFilePath());
+                                 weak, ShellWord::Quoted(info.absoluteFilePath()));
     }
     return findings;
 }

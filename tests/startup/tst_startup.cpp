@@ -23,6 +23,7 @@ private slots:
     void wrongPasswordEndsWithMessage();
     void passwordTakenWithSpaces();
     void firstRunOpensEmptyWindowAndWritesEmptyStore();
+    void firstRunThatCannotWriteEnds();
     void closingDialog_data();
     void closingDialog();
     void encryptFromPlainMode();
@@ -269,6 +270,28 @@ void TestStartup::firstRunOpensEmptyWindowAndWritesEmptyStore()
     QCOMPARE(readBytes(f.dataFile()), EncryptedWriter::BuildFile(PassCol(), "new key").value());
     QVERIFY(!f.mainChild<QPushButton>("Edit")->isEnabled());
     QVERIFY(!f.mainChild<QPushButton>("Delete")->isEnabled());
+}
+
+// A store that cannot be written at once would lose every entry typed into it.
+void TestStartup::firstRunThatCannotWriteEnds()
+{
+    GuiFixture f;
+    f.start();
+    f.typePassword("new key", true);
+    f.loginChild<QCheckBox>("Strong")->setChecked(false);
+    {
+        ReadOnlyFolder readOnly(f.dir.path());
+        if (!readOnly.ok())
+            QSKIP("this machine cannot make a folder read-only");
+        f.pressStart();
+    }
+    QVERIFY(f.platform.ended);
+    QCOMPARE(f.platform.exitCode, 1);
+    QCOMPARE(f.platform.questions.size(), 1);
+    QVERIFY2(f.platform.questions[0].prompt.startsWith("The new store could not be written"),
+             qPrintable(f.platform.questions[0].prompt));
+    QVERIFY(!f.main().isVisible());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestStartup::closingDialog_data()

@@ -1,5 +1,7 @@
 #include "cli/BackupFiles.h"
 
+#include "cli/ShellWord.h"
+#include "platform/FileLinks.h"
 #include "store/DataPaths.h"
 #include "store/StoreFormat.h"
 
@@ -11,9 +13,6 @@
 namespace BackupFiles {
 
 namespace {
-
-// As many links as the system itself follows before it gives up.
-constexpr int MaxLinks = 40;
 
 // "sealed" or "compatible" from the file's first bytes; why not, when it cannot be read.
 QString formatOf(const QString &path)
@@ -28,10 +27,9 @@ QString formatOf(const QString &path)
 
 QString DataFolder(const QString &programDir)
 {
-    QFileInfo info(DataPaths::EncryptedDataFile(programDir));
-    for (int i = 0; i < MaxLinks && info.isSymLink(); ++i)
-        info = QFileInfo(info.symLinkTarget());
-    return info.absolutePath();
+    const QString dataFile = DataPaths::EncryptedDataFile(programDir);
+    const auto target = FileLinks::FinalTarget(dataFile);
+    return QFileInfo(target ? target.value() : dataFile).absolutePath();
 }
 
 QStringList Findings(const QString &programDir)
@@ -46,11 +44,11 @@ QStringList Findings(const QString &programDir)
                                  "read")
                 : QString();
         findings << QStringLiteral("%1 (%2, %3 bytes, %4) may hold every entry under an earlier "
-                                   "master password%5. Once you no longer need it, remove it with "
-                                   "'shred -u %6'.")
+                                   "master password%5. Once you no longer need it, remove it "
+                                   "with: shred -u %6")
                             .arg(info.fileName(), format, QString::number(info.size()),
                                  info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                                 weak, info.absoluteFilePath());
+                                 weak, ShellWord::Quoted(info.absoluteFilePath()));
     }
     return findings;
 }

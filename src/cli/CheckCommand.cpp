@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/HealthCheck.h"
+#include "cli/ShellWord.h"
 #include "cli/StoreSession.h"
 
 namespace Commands {
@@ -27,7 +28,7 @@ int Check(const QStringList &words, Console &console)
                                                : QStringLiteral("Data.Raw.txt");
     const bool sealed = state.IsEncrypted && state.Format() == StoreFormat::Sealed;
     const QString dirOption = args.IsSet(QStringLiteral("dir"))
-            ? QStringLiteral("--dir \"%1\"").arg(state.ProgramDir())
+            ? QStringLiteral("--dir %1").arg(ShellWord::Quoted(state.ProgramDir()))
             : QString();
     QList<Finding> found = FileFindings(state.ProgramDir())
             + LineFindings(session.Skipped(), dataFile)

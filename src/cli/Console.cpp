@@ -3,6 +3,8 @@
 #include "cli/TerminalText.h"
 #include "platform/Terminal.h"
 
+#include <QStringList>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -19,6 +21,7 @@ QString inSentence(const QString &what)
 Console::Console()
     : m_inputIsTerminal(Terminal::InputIsTerminal()),
       m_outputIsTerminal(Terminal::OutputIsTerminal()),
+      m_errorIsTerminal(Terminal::ErrorIsTerminal()),
       m_outputFileSize(Terminal::OutputFileSize())
 {
 }
@@ -26,6 +29,16 @@ Console::Console()
 QString Console::Shown(const QString &field) const
 {
     return m_outputIsTerminal ? TerminalText::Escaped(field) : field;
+}
+
+QString Console::forError(const QString &text) const
+{
+    if (!m_errorIsTerminal)
+        return text;
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = TerminalText::Escaped(line);
+    return lines.join(u'\n');
 }
 
 void Console::Out(const QString &line)
@@ -74,7 +87,7 @@ void Console::Err(const QString &line)
     flushOut();
     const QString prefix = QStringLiteral("vaultrine-cli: ");
     const QString message = line.startsWith(prefix) ? line : prefix + line;
-    const QByteArray bytes = (message + u'\n').toUtf8();
+    const QByteArray bytes = (forError(message) + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -82,7 +95,7 @@ void Console::Err(const QString &line)
 Result<QString> Console::ReadSecret(const QString &what)
 {
     if (m_inputIsTerminal) {
-        std::fprintf(stderr, "%s: ", qPrintable(what));
+        std::fprintf(stderr, "%s: ", forError(what).toUtf8().constData());
         std::fflush(stderr);
     }
     const auto line = Terminal::ReadLine(false);
@@ -97,7 +110,8 @@ Result<QString> Console::ReadSecret(const QString &what)
 Result<QByteArray> Console::ReadRest(const QString &what)
 {
     if (m_inputIsTerminal) {
-        std::fprintf(stderr, "%s, then Ctrl+D on a line of its own:\n", qPrintable(what));
+        std::fprintf(stderr, "%s, then Ctrl+D on a line of its own:\n",
+                     forError(what).toUtf8().constData());
         std::fflush(stderr);
     }
     const auto bytes = Terminal::ReadToEnd();
@@ -137,7 +151,7 @@ Result<QString> Console::ReadNewPassword(const QString &what)
 
 bool Console::Confirm(const QString &question)
 {
-    std::fprintf(stderr, "%s ", qPrintable(question));
+    std::fprintf(stderr, "%s ", forError(question).toUtf8().constData());
     std::fflush(stderr);
     const auto answer = Terminal::ReadLine(true);
     if (!answer)

@@ -26,7 +26,8 @@ public:
     // Out prints the line as Shown.
     void Out(const QString &line);
     // A message, after the program's name as every message starts:
-    // "vaultrine-cli: ".
+    // "vaultrine-cli: ". On a terminal each of its lines is escaped as Shown
+    // escapes a field, so a site or file name in it cannot drive the terminal.
     void Err(const QString &line);
     // Writes the text as it is, without adding a line end.
     void OutRaw(const QString &text);
@@ -53,8 +54,13 @@ public:
 private:
     void flushOut();
 
+    // Text for standard error: each line escaped on a terminal, the line
+    // breaks the text is written with kept.
+    QString forError(const QString &text) const;
+
     bool m_inputIsTerminal;
     bool m_outputIsTerminal;
+    bool m_errorIsTerminal;
     std::optional<qint64> m_outputFileSize;
     // The system's error number of the first write to standard output that failed.
     int m_outputError = 0;

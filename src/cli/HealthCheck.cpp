@@ -1,6 +1,7 @@
 #include "cli/HealthCheck.h"
 
 #include "cli/BackupFiles.h"
+#include "cli/ShellWord.h"
 #include "crypto/CompatibleKeyStrength.h"
 #include "crypto/PasswordGenerator.h"
 #include "crypto/Strength.h"
@@ -39,9 +40,10 @@ QString quoted(const QString &site)
     return u'"' + site + u'"';
 }
 
+// A suggested command ends its finding, so that it can be pasted as it stands.
 QString regenerate(const QString &site)
 {
-    return QStringLiteral("'vaultrine-cli edit %1 --generate'").arg(quoted(site));
+    return QStringLiteral("vaultrine-cli edit %1 --generate").arg(ShellWord::Quoted(site));
 }
 
 // The names of the fields that older readers see as spaces in places.
@@ -111,11 +113,11 @@ QList<Finding> FileFindings(const QString &programDir)
         const int mode = octalMode(info.permissions());
         if (mode & 0177)
             findings << Finding{Severity::Serious,
-                                QStringLiteral("%1 is open to others (mode %2, wider than 0600): "
-                                               "run 'chmod 600 %3'.")
+                                QStringLiteral("%1 is open to others (mode %2, wider than 0600); "
+                                               "run: chmod 600 %3")
                                         .arg(info.fileName(),
                                              QString::number(mode, 8).rightJustified(4, u'0'),
-                                             info.absoluteFilePath())};
+                                             ShellWord::Quoted(info.absoluteFilePath()))};
     }
     return findings;
 }
@@ -129,10 +131,11 @@ QList<Finding> ConflictCopyFindings(const QString &programDir, const QString &di
         findings << Finding{Severity::Serious,
                             QStringLiteral("%1 is a copy of the store that a sync tool left when "
                                            "two machines changed it while apart; its entries are "
-                                           "not in Data.txt until merged: run 'vaultrine-cli "
-                                           "%2merge \"%3\"'.")
+                                           "not in Data.txt until merged; run: vaultrine-cli "
+                                           "%2merge %3")
                                     .arg(QFileInfo(copy).fileName(),
-                                         dirOption.isEmpty() ? QString() : dirOption + u' ', copy)};
+                                         dirOption.isEmpty() ? QString() : dirOption + u' ',
+                                         ShellWord::Quoted(copy))};
     return findings;
 }
 
@@ -215,15 +218,15 @@ QList<Finding> EntryFindings(const PassCol &entries, Readers readers)
                                              extended.size() == 1 ? QStringLiteral("holds")
                                                                   : QStringLiteral("hold"))};
         if (item->PassWord.isEmpty()) {
-            add(QStringLiteral("Entry %1 has an empty password: give it one with %2.")
+            add(QStringLiteral("Entry %1 has an empty password; give it one with: %2")
                         .arg(quoted(item->Site), regenerate(item->Site)));
             continue;
         }
         if (const Strength::Estimate estimate =
                     Strength::Of(item->PassWord, {item->Site, item->UserName});
             Strength::IsWeak(estimate))
-            add(QStringLiteral("Entry %1 has a %2 password (about 2^%3 guesses find it): replace "
-                               "it with %4.")
+            add(QStringLiteral("Entry %1 has a %2 password (about 2^%3 guesses find it); replace "
+                               "it with: %4")
                         .arg(quoted(item->Site), Strength::LevelName(estimate.level),
                              QString::number(std::lround(estimate.bits)), regenerate(item->Site)));
         QStringList &sites = sitesByPassword[item->PassWord];

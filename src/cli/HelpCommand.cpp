@@ -50,6 +50,8 @@ QString Overview()
     QString text = QStringLiteral(
             "Usage: vaultrine-cli [--dir DIR] COMMAND [options] [arguments]\n\n"
             "Reads and changes the Vaultrine store in the program's folder, or in DIR.\n"
+            "In a folder without a store, add and import create one; every other command\n"
+            "that needs it says so and exits with 1.\n"
             "The master password is read from the terminal, or else from the first line\n"
             "of standard input; never from the command line.\n\nCommands:\n");
     for (const Command &c : All())

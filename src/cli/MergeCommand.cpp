@@ -20,9 +20,9 @@ using namespace CommandSupport;
 
 namespace {
 
-QString quoted(const QString &site, const Console &console)
+QString quoted(const QString &site)
 {
-    return u'"' + console.Shown(site) + u'"';
+    return u'"' + site + u'"';
 }
 
 // The summary of what the merge added and kept twice.
@@ -39,21 +39,20 @@ void tellMerged(const Merge::TwoWayResult &merged, const QString &name, Console 
     console.Err(QStringLiteral("Merged %1 into Data.txt: %2 added, %3 kept twice.")
                         .arg(name, entries(merged.added.size()), entries(merged.keptTwice.size())));
     for (const QString &site : merged.added)
-        console.Err(QStringLiteral("added %1").arg(quoted(site, console)));
+        console.Err(QStringLiteral("added %1").arg(quoted(site)));
     for (const Merge::KeptTwice &kept : merged.keptTwice)
         console.Err(QStringLiteral("kept twice: %1, and the version of %2 as %3")
-                            .arg(quoted(kept.site, console), name, quoted(kept.copySite, console)));
+                            .arg(quoted(kept.site), name, quoted(kept.copySite)));
 }
 
 // Why the copy must stay after the merge was written; empty when Data.txt,
 // read back, holds every entry of it and every line of it loaded.
-QStringList reasonsToKeep(const PassCol &readBack, const OtherStore::Opened &other,
-                          const Console &console)
+QStringList reasonsToKeep(const PassCol &readBack, const OtherStore::Opened &other)
 {
     QStringList reasons;
     QStringList missing;
     for (const QString &site : Merge::NotHeld(readBack, other.store.entries))
-        missing << quoted(site, console);
+        missing << quoted(site);
     if (!missing.isEmpty())
         reasons << QStringLiteral("Data.txt, read back, does not hold these entries of it "
                                   "exactly: %1.")
@@ -63,7 +62,7 @@ QStringList reasonsToKeep(const PassCol &readBack, const OtherStore::Opened &oth
                            .arg(line.lineNumber)
                            .arg(line.site.isEmpty() ? QString()
                                                     : QStringLiteral(" (site %1)")
-                                                              .arg(quoted(line.site, console)),
+                                                              .arg(quoted(line.site)),
                                 line.reason);
     return reasons;
 }
@@ -150,7 +149,7 @@ int Merge(const QStringList &words, Console &console)
                                    QStringLiteral("%1 is kept: Data.txt could not be read back "
                                                   "after the merge: %2")
                                            .arg(name, readBack.error().reason)});
-    const QStringList reasons = reasonsToKeep(readBack.value().entries, other.value(), console);
+    const QStringList reasons = reasonsToKeep(readBack.value().entries, other.value());
     if (!reasons.isEmpty()) {
         console.Err(QStringLiteral("%1 is kept: %2").arg(name, reasons.join(u' ')));
         return 4;

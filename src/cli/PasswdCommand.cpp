@@ -70,7 +70,7 @@ int Passwd(const QStringList &words, Console &console)
                           QStringLiteral("--sealed and --compatible exclude each other."));
 
     StoreSession session(args.ProgramDir(), console);
-    if (const Status opened = session.Open(StoreSession::Access::Read); !opened)
+    if (const Status opened = session.Open(StoreSession::Access::Rewrite); !opened)
         return Fail(console, opened.error());
     SharedState &state = session.State();
     const bool fromPlain = !state.IsEncrypted;

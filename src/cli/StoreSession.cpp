@@ -22,14 +22,15 @@ Status StoreSession::Open(Access access, bool quiet)
                                     "data files with --dir.")
                              .arg(m_state.ProgramDir())};
     StartupMode::ChooseMode(m_state);
+    const bool onlyReads = access == Access::Read || access == Access::Rewrite;
     // A change could never be written through a link to a missing file: say
     // so before any password is asked.
-    if (access != Access::Read)
+    if (!onlyReads)
         if (const auto target = FileLinks::FinalTarget(m_state.EncryptedDataFile()); !target)
             return target.error();
     if (m_state.IsEncrypted)
         return openEncrypted(access, quiet);
-    if (access != Access::Read)
+    if (!onlyReads)
         return Error{ErrorKind::Failed,
                      QStringLiteral("Data.Raw.txt in %1 holds the entries in clear, and changes "
                                     "are kept only in the encrypted store: run 'vaultrine-cli "
@@ -66,8 +67,14 @@ Status StoreSession::openEncrypted(Access access, bool quiet)
         holds = records.value();
     }
     m_firstRun = !holds;
+    // A mistyped --dir must not look like an empty store.
+    if (!contents.value().fingerprint.exists && (access == Access::Read || access == Access::Change)
+        && !QFileInfo::exists(m_state.PlainDataFile()))
+        return Error{ErrorKind::NotFound,
+                     QStringLiteral("no store in %1: `add` or `import` creates one")
+                             .arg(m_state.ProgramDir())};
     if (m_firstRun) {
-        if (access == Access::Read)
+        if (access == Access::Read || access == Access::Rewrite)
             return {};
         if (access == Access::Change)
             return Error{ErrorKind::NotFound,

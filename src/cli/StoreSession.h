@@ -14,14 +14,18 @@ class Console;
 class StoreSession {
 public:
     enum class Access {
-        // Entries are only read: an encrypted store asks for its master password.
+        // Entries are only read: an encrypted store asks for its master
+        // password. A folder without a store is refused.
         Read,
+        // Entries are read to be written again under a new key: as Read, but
+        // a folder without a store is left to the command to tell.
+        Rewrite,
         // Entries will be written: plain mode is refused, since its changes
         // belong in the encrypted store, and a store that does not exist yet
         // asks for its new master password.
         Write,
         // Existing entries will be changed: as Write, but a store that does
-        // not exist yet has none to change.
+        // not exist yet has none to change, and is refused as Read refuses it.
         Change,
     };
 

@@ -2,6 +2,7 @@
 #include "cli/CommandSupport.h"
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "cli/ShellWord.h"
 #include "cli/StoreSession.h"
 #include "crypto/Totp.h"
 
@@ -26,16 +27,16 @@ int Totp(const QStringList &words, Console &console)
     const PassItem &entry = *item.value();
     if (entry.Otp.isEmpty())
         return Fail(console, Error{ErrorKind::NotFound,
-                                   QStringLiteral("The entry \"%1\" has no one-time password: "
-                                                  "give it one with 'vaultrine-cli edit \"%1\" "
-                                                  "--otp'.")
-                                           .arg(entry.Site)});
+                                   QStringLiteral("The entry \"%1\" has no one-time password; "
+                                                  "give it one with: vaultrine-cli edit %2 --otp")
+                                           .arg(entry.Site, ShellWord::Quoted(entry.Site))});
     const auto totp = ::Totp::Parse(entry.Otp);
     if (!totp)
         return Fail(console, Error{ErrorKind::Failed,
-                                   QStringLiteral("%1 Correct the entry \"%2\" with 'vaultrine-cli "
-                                                  "edit \"%2\" --otp'.")
-                                           .arg(totp.error().reason, entry.Site)});
+                                   QStringLiteral("%1 Correct the entry \"%2\" with: vaultrine-cli "
+                                                  "edit %3 --otp")
+                                           .arg(totp.error().reason, entry.Site,
+                                                ShellWord::Quoted(entry.Site))});
     console.Out(totp.value().CodeAt(QDateTime::currentSecsSinceEpoch()));
     return 0;
 }

@@ -130,6 +130,11 @@ bool OutputIsTerminal()
     return isatty(STDOUT_FILENO) == 1;
 }
 
+bool ErrorIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
 std::optional<qint64> OutputFileSize()
 {
     struct stat info{};

@@ -13,6 +13,7 @@ namespace Terminal {
 
 bool InputIsTerminal();
 bool OutputIsTerminal();
+bool ErrorIsTerminal();
 
 // The size of the regular file standard output writes to; nothing when it is
 // no regular file (a terminal, a pipe, a device).

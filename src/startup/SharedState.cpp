@@ -31,9 +31,17 @@ Status SharedState::RememberEncryptedFile()
     return {};
 }
 
+Result<StoreFile::Contents> SharedState::readEncryptedFile() const
+{
+    const auto target = FileLinks::FinalTarget(EncryptedDataFile());
+    if (!target)
+        return target.error();
+    return StoreFile::Read(target.value());
+}
+
 Result<StoreFile::Contents> SharedState::ReadEncryptedContents()
 {
-    auto contents = StoreFile::Read(EncryptedDataFile());
+    auto contents = readEncryptedFile();
     if (contents)
         m_seen = contents.value().fingerprint;
     return contents;
@@ -145,11 +153,13 @@ Result<bool> SharedState::ChangedOnDisk()
 
 std::optional<SharedState::NoEntries> SharedState::FoundWithoutEntries()
 {
-    const QString path = EncryptedDataFile();
-    if (!QFileInfo::exists(path))
+    const auto target = FileLinks::FinalTarget(EncryptedDataFile());
+    if (!target)
+        return NoEntries{target.error().reason};
+    if (!QFileInfo::exists(target.value()))
         return NoEntries{QStringLiteral("Data.txt is missing: another program has deleted or "
                                         "moved it.")};
-    const auto contents = StoreFile::Read(path);
+    const auto contents = StoreFile::Read(target.value());
     if (!contents)
         return NoEntries{QStringLiteral("Data.txt cannot be read: %1").arg(contents.error().reason),
                          Overwrite::SettingAside};
@@ -243,7 +253,7 @@ Status SharedState::WriteEncryptedFile(const PassCol &entries, const StoreKey &k
 
 Result<LoadedStore> SharedState::ReloadEncryptedFile()
 {
-    const auto contents = StoreFile::Read(EncryptedDataFile());
+    const auto contents = readEncryptedFile();
     if (!contents)
         return contents.error();
     // The key in use opens the file only if it is still in the same format

@@ -108,7 +108,8 @@ public:
     // later write checks it first. Until this is called, writes check nothing.
     Status RememberEncryptedFile();
     // The encrypted data file as read (no lines when it is missing), in
-    // either format, remembered as read.
+    // either format, remembered as read. A link to a missing file is refused:
+    // its folder may only not be mounted, so it is no empty store.
     Result<StoreFile::Contents> ReadEncryptedContents();
 
     // Writes entries under key to the encrypted data file, in the key's
@@ -134,6 +135,8 @@ public:
     Result<LoadedStore> ReloadEncryptedFile();
 
 private:
+    // Data.txt read at its final target, the one file every write replaces.
+    Result<StoreFile::Contents> readEncryptedFile() const;
     // Data.txt's final target, and a refusal of a file with other names.
     Result<QString> writeTarget() const;
     Result<FolderLock> lockFolderOf(const QString &target);

@@ -122,17 +122,34 @@ void Startup::unlock(const QString &password)
         return fail(read.error().reason);
     }
     LoadedStore loaded = std::move(read.value());
-    // A new store may be sealed from its first save on.
-    if (loaded.firstRun && m_login->StrongEncryption()) {
-        const auto params = KdfParams::Fresh();
-        if (!params)
-            return fail(params.error().reason);
-        derive(password, params.value(), [this, loaded](const StoreKey &key) {
-            showUnlocked(loaded, key);
-        });
+    if (!loaded.firstRun)
+        return showUnlocked(std::move(loaded), StoreKey(password));
+    if (!m_login->StrongEncryption())
+        return createStore(std::move(loaded), StoreKey(password));
+    const auto params = KdfParams::Fresh();
+    if (!params)
+        return fail(params.error().reason);
+    derive(password, params.value(),
+           [this, loaded](const StoreKey &key) { createStore(loaded, key); });
+}
+
+// The new master password is written with the empty store at once, so that
+// the next start and vaultrine-cli open this store with it, instead of each
+// making a store of its own.
+void Startup::createStore(LoadedStore loaded, const StoreKey &key)
+{
+    if (const Status written = m_state.WriteEncryptedFile(PassCol(), key); !written) {
+        m_platform.Ask(QStringLiteral("The new store could not be written, so Vaultrine ends."
+                                      "\n\n%1\n\nNothing has been changed.")
+                               .arg(written.error().reason),
+                       PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
+        m_platform.EndProgram(1);
         return;
     }
-    showUnlocked(std::move(loaded), StoreKey(password));
+    const QStringList warnings = m_state.TakeWarnings();
+    showUnlocked(std::move(loaded), key);
+    if (!warnings.isEmpty())
+        m_main->ShowStatus(warnings.join(u' '));
 }
 
 void Startup::unlockSealed(const QString &password)

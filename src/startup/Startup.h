@@ -43,6 +43,7 @@ private:
     void unlock(const QString &password);
     void unlockSealed(const QString &password);
     void showUnlocked(LoadedStore loaded, const StoreKey &key);
+    void createStore(LoadedStore loaded, const StoreKey &key);
     void lock();
     void unlockAfterLock(const QString &password);
     void finishUnlockAfterLock(bool verified);

@@ -7,9 +7,14 @@
 #include "store/EncryptedWriter.h"
 #include "store/StoreKey.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +48,9 @@ private slots:
     void firstStoreAsksNewMasterPassword();
     void newCompatibleKeyThatCountsNothingRefused();
     void linkToMissingStoreRefusedBeforeAnyPassword();
+    void noStoreIsNoEmptyStore_data();
+    void noStoreIsNoEmptyStore();
+    void relativeLinkInLinkedFolder();
     void passwdChangesMasterPassword();
     void plainMode();
     void passwdFromPlainWillNotReplaceUnasked();
@@ -252,6 +260,97 @@ void TestCli::linkToMissingStoreRefusedBeforeAnyPassword()
     QVERIFY(QFileInfo(dir.filePath("Data.txt")).isSymLink());
 }
 
+// A folder without a store (a mistyped --dir) and a link to a missing file (a
+// sync folder not mounted) never read as an empty store.
+void TestCli::noStoreIsNoEmptyStore_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::addColumn<QStringList>("args");
+    const QList<QStringList> reading = {
+            {"list"}, {"ls"}, {"show", "Mail"}, {"search", "a"}, {"totp", "Mail"},
+            {"edit", "Mail", "--url", "x"}, {"rm", "Mail", "--yes"},
+            {"check"}, {"export", "--format", "csv"}, {"merge", "COPY"}};
+    for (const QStringList &args : reading) {
+        QTest::addRow("no store: %s", qPrintable(args.join(u' '))) << false << args;
+        QTest::addRow("link to a missing file: %s", qPrintable(args.join(u' '))) << true << args;
+    }
+    for (const QStringList &args : QList<QStringList>{{"add", "New"}, {"import", "CSV"}, {"passwd"}})
+        QTest::addRow("link to a missing file: %s", qPrintable(args.join(u' '))) << true << args;
+}
+
+void TestCli::noStoreIsNoEmptyStore()
+{
+    QFETCH(bool, dangling);
+    QFETCH(QStringList, args);
+    QTemporaryDir tmp;
+    const QString folder = QFileInfo(tmp.path()).canonicalFilePath();
+    const QString missing = folder + "/synced/Data.txt";
+    if (dangling)
+        QVERIFY(QFile::link(missing, folder + "/Data.txt"));
+    QTemporaryDir elsewhere;
+    QVERIFY(writeStore(elsewhere.path(), Sample, Key));
+    args.replaceInStrings("COPY", elsewhere.filePath("Data.txt"));
+    QVERIFY(writeBytes(elsewhere.filePath("a.csv"), "name,url,username,password\r\nShop,,me,pw\r\n"));
+    args.replaceInStrings("CSV", elsewhere.filePath("a.csv"));
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    const CliResult r = runCli(folder, args, keyLine() + "new key\nnew pw\n");
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QString());
+    if (dangling)
+        QVERIFY2(r.err.startsWith("vaultrine-cli: Data.txt is a link to " + missing
+                                  + ", which does not exist (is its folder mounted?)."),
+                 qPrintable(r.err));
+    else
+        QCOMPARE(r.err, "vaultrine-cli: no store in " + folder + ": `add` or `import` creates one\n");
+    QVERIFY(!r.err.contains("password", Qt::CaseInsensitive));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    QCOMPARE(QFileInfo(folder + "/Data.txt").isSymLink(), dangling);
+    QCOMPARE(storedEntries(elsewhere.path(), Key), Sample);
+}
+
+// real/vault/Data.txt -> ../Data.txt, reached through alias -> real/vault:
+// every command works on real/Data.txt and what lies beside it, never on the
+// decoys where alias/../Data.txt, joined as a string, would land.
+void TestCli::relativeLinkInLinkedFolder()
+{
+    QTemporaryDir tmp;
+    const QString root = QFileInfo(tmp.path()).canonicalFilePath();
+    QVERIFY(QDir(root).mkpath("real/vault"));
+    QVERIFY(writeStore(root + "/real", Sample, Key));
+    QCOMPARE(::symlink("../Data.txt", QFile::encodeName(root + "/real/vault/Data.txt").constData()), 0);
+    QCOMPARE(::symlink("real/vault", QFile::encodeName(root + "/alias").constData()), 0);
+    const QString copyName = "Data.sync-conflict-20240101-120000-ABCDEFG.txt";
+    QVERIFY(writeStore(root, {"Decoy\tu\tDecoyPass7\t"}, Key));
+    QVERIFY(QFile::copy(root + "/Data.txt", root + "/" + copyName));
+    QVERIFY(QFile::copy(root + "/Data.txt", root + "/Data.txt.bak"));
+    QTemporaryDir other;
+    QVERIFY(writeStore(other.path(), Sample + QStringList{"Extra\tu\tExtraPass8\t"}, Key));
+    QVERIFY(QFile::copy(other.filePath("Data.txt"), root + "/real/" + copyName));
+    const QString alias = root + "/alias";
+    QMap<QString, QByteArray> decoys;
+    for (const QString &name : {QString("Data.txt"), copyName, QString("Data.txt.bak")})
+        decoys[name] = readBytes(root + "/" + name);
+
+    const CliResult check = runCli(alias, {"check"}, keyLine());
+    QVERIFY2(check.out.contains("merge '" + root + "/real/" + copyName + "'"), qPrintable(check.out));
+    QVERIFY2(!check.out.contains("Data.txt.bak") && !check.out.contains(root + "/" + copyName),
+             qPrintable(check.out));
+
+    const CliResult add = runCli(alias, {"add", "Shop"}, keyLine() + "Shop pw\n");
+    QVERIFY2(add.status == 0, qPrintable(add.err));
+    QCOMPARE(storedEntries(root + "/real", Key), Sample + QStringList{"Shop\t\tShop pw\t"});
+    QVERIFY(QFileInfo(root + "/real/vault/Data.txt").isSymLink());
+    const CliResult merge = runCli(alias, {"merge", root + "/real/" + copyName}, keyLine());
+    QVERIFY2(merge.status == 0, qPrintable(merge.err));
+    QCOMPARE(storedEntries(root + "/real", Key).size(), Sample.size() + 2);
+    QVERIFY(QFileInfo::exists(root + "/real/Data.txt.bak"));
+    QVERIFY(!QFileInfo::exists(root + "/real/" + copyName));
+    for (auto it = decoys.cbegin(); it != decoys.cend(); ++it)
+        QCOMPARE(readBytes(root + "/" + it.key()), it.value());
+    QCOMPARE(QDir(root).entryList(QDir::Files), QStringList(decoys.keys()));
+}
+
 void TestCli::newCompatibleKeyThatCountsNothingRefused()
 {
     QTemporaryDir empty;
@@ -296,7 +395,7 @@ void TestCli::firstStoreAsksNewMasterPassword()
     QVERIFY2(wrong.startsWith(u"vaultrine-cli: Your password is invalid!"), qPrintable(wrong));
     QTemporaryDir none;
     const CliResult list = runCli(none.path(), {"list"}, QByteArray());
-    QCOMPARE(list.status, 0);
+    QCOMPARE(list.status, 1);
     QCOMPARE(list.out, QString());
 }
 

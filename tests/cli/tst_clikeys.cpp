@@ -186,11 +186,11 @@ void TestCliKeys::checkListsOldStores()
                                          .arg(QFileInfo(compatible).size())),
              qPrintable(found[0]));
     QVERIFY(found[0].contains("in the compatible format"));
-    QVERIFY(found[0].endsWith("remove it with 'shred -u " + compatible + "'."));
+    QVERIFY(found[0].endsWith("remove it with: shred -u '" + compatible + "'"));
     QVERIFY2(found[1].startsWith("Data.txt.bak-2 (sealed, 24 bytes, 2026-03-04 05:06) may hold "
                                  "every entry under an earlier master password. "),
              qPrintable(found[1]));
-    QVERIFY(found[1].endsWith("'shred -u " + sealed + "'."));
+    QVERIFY(found[1].endsWith("shred -u '" + sealed + "'"));
     // Their modes are checked where they are, too.
     QCOMPARE(linesWith(r.out, "Data.txt.bak-2 is open to others").size(), 1);
 }
@@ -205,7 +205,7 @@ void TestCliKeys::passwdNamesOldStores()
     QCOMPARE(r.status, 0);
     QVERIFY2(r.err.startsWith("vaultrine-cli: Data.txt.bak (compatible, "), qPrintable(r.err));
     QVERIFY(r.err.contains("may hold every entry under an earlier master password"));
-    QVERIFY(r.err.contains("'shred -u " + dataFile() + ".bak'"));
+    QVERIFY(r.err.contains("shred -u '" + dataFile() + ".bak'"));
 }
 
 void TestCliKeys::damagedSealedStoreIsNamed()

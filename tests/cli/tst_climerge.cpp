@@ -223,7 +223,8 @@ void TestCliMerge::refusals_data()
             << "other" << lines({Key}) << 1 << "standard input ended";
     QTest::newRow("plain mode") << "plain" << QByteArray() << 1
                                 << "a merge writes only the encrypted store";
-    QTest::newRow("no store yet") << "nostore" << QByteArray() << 1 << "rename it to Data.txt";
+    QTest::newRow("no store yet") << "nostore" << QByteArray() << 1
+                                  << ": `add` or `import` creates one";
     QTest::newRow("the copy is Data.txt itself") << "itself" << lines({Key}) << 1
                                                  << "is Data.txt itself";
     QTest::newRow("a missing copy") << "missing" << lines({Key}) << 1 << "does not exist";
@@ -308,7 +309,9 @@ void TestCliMerge::checkFindsCopies()
     QVERIFY2(found[0].startsWith(copyName + " is a copy of the store that a sync tool left"),
              qPrintable(found[0]));
     // The command as named works on the same store: with the --dir check was given.
-    QVERIFY2(found[0].contains("'vaultrine-cli --dir \"" + dir() + "\" merge \"" + copy + "\"'"),
+    QString quotedCopy = copy;
+    quotedCopy.replace("'", "'\\''");
+    QVERIFY2(found[0].endsWith("run: vaultrine-cli --dir '" + dir() + "' merge '" + quotedCopy + "'"),
              qPrintable(found[0]));
 
     const CliResult merged = runCli(dir(), {"merge", copy}, lines({Key}));

@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 const QString Key = QStringLiteral("master key");
@@ -125,6 +127,27 @@ QByteArray drain(int master)
     _exit(127);
 }
 
+// Runs argv in the forked child with standard input from the pipe inputFd,
+// standard output to /dev/null and standard error alone on the terminal.
+[[noreturn]] void runWithErrorOnTerminal(int master, const char *slavePath, int inputFd,
+                                         char *const argv[])
+{
+    alarm(60);
+    const int tty = open(slavePath, O_RDWR | O_NOCTTY);
+    const int null = open("/dev/null", O_WRONLY);
+    if (tty < 0 || null < 0)
+        _exit(7);
+    dup2(inputFd, 0);
+    dup2(null, 1);
+    dup2(tty, 2);
+    close(inputFd);
+    close(null);
+    close(tty);
+    close(master);
+    execv(argv[0], argv);
+    _exit(127);
+}
+
 } // namespace
 
 class TestCliTerminal : public QObject {
@@ -132,6 +155,8 @@ class TestCliTerminal : public QObject {
 private slots:
     void stopAndContinueAtThePrompt();
     void fieldsAreEscaped();
+    void messagesAreEscaped_data();
+    void messagesAreEscaped();
 };
 
 void TestCliTerminal::stopAndContinueAtThePrompt()
@@ -206,6 +231,61 @@ void TestCliTerminal::fieldsAreEscaped()
                             "Address: \\x1B]8;;x\\x07\r\n"),
              shown.constData());
     QVERIFY(!shown.contains('\x1b'));
+}
+
+void TestCliTerminal::messagesAreEscaped_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("escaped");
+    const QString evil = QStringLiteral("Evil\x1b[2J\u202Eexe");
+    QTest::newRow("a site as typed") << QStringList{"show", "Nope\x1b[31m"}
+                                     << QByteArray("No entry is named \"Nope\\x1B[31m\"");
+    QTest::newRow("a site as stored") << QStringList{"totp", evil}
+                                      << QByteArray("The entry \"Evil\\x1B[2J\\u{202E}exe\" has no "
+                                                    "one-time password");
+    QTest::newRow("a file name") << QStringList{"merge", "/nonexistent/Copy\x1b]8;;x\x07.txt"}
+                                 << QByteArray("/nonexistent/Copy\\x1B]8;;x\\x07.txt");
+}
+
+// Standard error on a terminal escapes what standard output escapes, while
+// standard output goes elsewhere.
+void TestCliTerminal::messagesAreEscaped()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, escaped);
+    QTemporaryDir dir;
+    QVERIFY(writeStore(dir.path(), {QStringLiteral("Evil\x1b[2J\u202Eexe\tme\tEvilPass12\t")}, Key));
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const QByteArray slavePath = ptsname(master);
+    QList<QByteArray> words = {VAULTRINE_CLI_PATH, "--dir", dir.path().toLocal8Bit()};
+    for (const QString &arg : args)
+        words << arg.toUtf8();
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int input[2];
+    QCOMPARE(pipe(input), 0);
+
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+        runWithErrorOnTerminal(master, slavePath.constData(), input[0], argv.data());
+    close(input[0]);
+    const QByteArray password = Key.toUtf8() + '\n';
+    QCOMPARE(write(input[1], password.constData(), size_t(password.size())), password.size());
+    close(input[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const QByteArray shown = drain(master);
+    close(master);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 1, shown.constData());
+    QVERIFY2(shown.contains(escaped), shown.constData());
+    QVERIFY(!shown.contains('\x1b') && !shown.contains('\x07'));
+    QVERIFY(!shown.contains("\u202E"));
 }
 
 QTEST_GUILESS_MAIN(TestCliTerminal)

@@ -247,7 +247,7 @@ void TestCliUsage::messagesInOneStyle_data()
             << QStringList{"edit", "Mail", "--notes-file", "/nonexistent/n"} << key << 1
             << "Nothing has been changed.";
     QTest::newRow("no one-time password") << QStringList{"totp", "Mail"} << key << 1
-                                          << "--otp'";
+                                          << "give it one with: vaultrine-cli edit 'Mail' --otp";
     QTest::newRow("merge a missing file") << QStringList{"merge", "/nonexistent/copy.txt"} << key
                                           << 1 << "Nothing has been changed.";
 }

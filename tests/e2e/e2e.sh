@@ -68,6 +68,7 @@ wait_exit() {
 dump() { printf '%s\n' "$1" | "$STORETOOL" dump "$DIR/Data.txt"; }
 
 echo "-- first run: a new master password, typed twice, and one entry"
+expected=$'Café-Shop\nme@example.org\np-@ss é\nshop.example/a-b'
 start_app
 LOGIN=$(wait_window Password)
 focus "$LOGIN"
@@ -78,6 +79,9 @@ keys alt+t                # untick Strong encryption: the compatible format, whi
 keys alt+s
 MAIN=$(wait_window Vaultrine)
 focus "$MAIN"
+# The new master password is written with the empty store at once.
+[ -f "$DIR/Data.txt" ] || fail "Start wrote no Data.txt"
+[ -z "$(dump 'horse battery')" ] || fail "the new store is not empty: $(dump 'horse battery')"
 keys alt+a
 sleep 0.6
 typed "Café-Shop"
@@ -88,13 +92,10 @@ typed "p-@ss é"
 keys Tab
 typed "shop.example/a-b"
 keys Tab space            # Save follows the address in tab order
-for _ in $(seq 100); do [ -f "$DIR/Data.txt" ] && break; sleep 0.1; done
-[ -f "$DIR/Data.txt" ] || fail "Save wrote no Data.txt"
-sleep 0.3
+for _ in $(seq 100); do [ "$(dump 'horse battery')" = "$expected" ] && break; sleep 0.1; done
 [ "$(stat -c %a "$DIR/Data.txt")" = 600 ] || fail "Data.txt is not owner-only"
 keys alt+s                # Clo&se: Save is hidden again
 wait_exit
-expected=$'Café-Shop\nme@example.org\np-@ss é\nshop.example/a-b'
 [ "$(dump 'horse battery')" = "$expected" ] || fail "stored entry differs: $(dump 'horse battery')"
 
 echo "-- unlock the store with the right password"

@@ -264,7 +264,7 @@ def main():
         copy = copies[0]
 
         out, _ = cli(a, ["check"], status=(3,))
-        if 'merge "%s"' % os.path.join(a.folder, copy) not in out:
+        if "merge '%s'" % os.path.join(a.folder, copy) not in out:
             fail("check does not name %s:\n%s" % (copy, out))
         _, err = cli(a, ["merge", os.path.join(a.folder, copy)])
         if "has been removed" not in err:

@@ -85,7 +85,8 @@ private slots:
     void passwordChangeKeepsSealedFormat();
     void uncheckingAsksFirst_data();
     void uncheckingAsksFirst();
-    void firstRunMayChooseSealed();
+    void firstRunWritesTheStoreAtOnce_data();
+    void firstRunWritesTheStoreAtOnce();
     void failedSealedWriteChangesNothing();
 };
 
@@ -437,23 +438,69 @@ void TestSealedStartup::uncheckingAsksFirst()
     QCOMPARE(f.state().MasterPwd, QString("plain pw"));
 }
 
-void TestSealedStartup::firstRunMayChooseSealed()
+void TestSealedStartup::firstRunWritesTheStoreAtOnce_data()
 {
+    QTest::addColumn<bool>("sealed");
+    QTest::addColumn<bool>("emptyStoreBefore"); // a compatible Data.txt of its first line alone
+    QTest::newRow("sealed") << true << false;
+    QTest::newRow("compatible") << false << false;
+    QTest::newRow("sealed, over an empty compatible store") << true << true;
+}
+
+// The master password chosen at a first run is written with the empty store
+// at once: the next start and another program open that store with it, and
+// a save after another program's change meets no question about it.
+void TestSealedStartup::firstRunWritesTheStoreAtOnce()
+{
+    QFETCH(bool, sealed);
+    QFETCH(bool, emptyStoreBefore);
+    const StoreFormat format = sealed ? StoreFormat::Sealed : StoreFormat::Compatible;
     GuiFixture f;
+    if (emptyStoreBefore)
+        QVERIFY(writeBytes(f.dataFile(), EncryptedWriter::BuildFile(PassCol(), "old").value()));
     f.start();
     QVERIFY(f.login().AsksNewPassword());
     f.typePassword("first", true);
-    strongCheck(f)->setChecked(true);
+    strongCheck(f)->setChecked(sealed);
     pressStartAndWait(f);
     QVERIFY(f.main().isVisible());
-    QVERIFY(!QFileInfo::exists(f.dataFile()));
-    QCOMPARE(f.state().Format(), StoreFormat::Sealed);
+    QVERIFY(!f.platform.ended);
+    QCOMPARE(f.state().Format(), format);
+    QVERIFY(QFileInfo::exists(f.dataFile()));
+    QCOMPARE(formatOnDisk(f), format);
+    QCOMPARE(sitesOnDisk(f, "first"), QStringList());
+
+    // The next start: the sealed store asks for its password once and opens
+    // with it; the empty compatible one, which cannot check it, as a first run.
+    GuiFixture next;
+    QVERIFY(QFile::copy(f.dataFile(), next.dataFile()));
+    next.start();
+    QCOMPARE(next.login().AsksNewPassword(), !sealed);
+    next.typePassword("first", !sealed);
+    strongCheck(next)->setChecked(sealed);
+    pressStartAndWait(next);
+    QVERIFY(next.main().isVisible());
+    QVERIFY(!next.platform.ended);
+    QCOMPARE(next.state().Format(), format);
+
+    // Another program adds an entry under the same master password.
+    auto opened = StoreFile::Open(f.dataFile(), "first");
+    QVERIFY(opened.ok());
+    QCOMPARE(opened.value().key.Format(), format);
+    PassCol added = opened.value().store.entries;
+    added.Add("FromCli", "u", "pw", "");
+    QVERIFY(SharedState(f.dir.path()).WriteEncryptedFile(added, opened.value().key).ok());
 
     f.click("Add");
     f.mainChild<QLineEdit>("eSite")->setText("Bank");
+    f.platform.answers = {0, PlatformServices::IDOK}; // Merge, then the summary
     f.click("Save");
-    QCOMPARE(formatOnDisk(f), StoreFormat::Sealed);
-    QCOMPARE(sitesOnDisk(f, "first"), QStringList({"Bank"}));
+    QCOMPARE(f.platform.passwordPrompts, QStringList());
+    for (const auto &question : f.platform.questions)
+        QVERIFY2(!question.prompt.contains("another master password"), qPrintable(question.prompt));
+    QCOMPARE(formatOnDisk(f), format);
+    QCOMPARE(sitesOnDisk(f, "first"), QStringList({"FromCli", "Bank"}));
+
 }
 
 void TestSealedStartup::failedSealedWriteChangesNothing()

@@ -1,5 +1,7 @@
 #include "ui/GuiFixture.h"
 
+#include "store/EncryptedWriter.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -20,7 +22,8 @@ private slots:
     void unlockWithRightPassword();
     void wrongPasswordEndsWithMessage();
     void passwordTakenWithSpaces();
-    void firstRunOpensEmptyWindowAndWritesNothing();
+    void firstRunOpensEmptyWindowAndWritesEmptyStore();
+    void firstRunThatCannotWriteEnds();
     void closingDialog_data();
     void closingDialog();
     void encryptFromPlainMode();
@@ -97,24 +100,39 @@ void TestStartup::failingStoresEndWithMessage_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("folder named Data.txt") << "folder";
     QTest::newRow("not a data file") << "garbage";
+    QTest::newRow("a link to a missing file (its folder not mounted)") << "dangling";
 }
 
 void TestStartup::failingStoresEndWithMessage()
 {
     QFETCH(QString, kind);
     GuiFixture f;
+    const QString missing = QFileInfo(f.dir.path()).canonicalFilePath() + "/synced/Data.txt";
     if (kind == "folder")
         QVERIFY(QDir(f.dir.path()).mkdir("Data.txt"));
+    else if (kind == "dangling")
+        QVERIFY(QFile::link(missing, f.dataFile()));
     else
         QVERIFY(writeBytes(f.dataFile(), "no digest here"));
+    const QStringList names = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System);
     f.start();
     QVERIFY(f.platform.ended);
+    QCOMPARE(f.platform.exitCode, 1);
     QCOMPARE(f.platform.questions.size(), 1);
     QVERIFY(f.platform.questions[0].prompt.contains("Data.txt"));
     QCOMPARE(f.platform.questions[0].flags & 0xF0, int(PlatformServices::MB_ICONERROR));
     QVERIFY(!f.main().isVisible());
+    QVERIFY(!f.login().isVisible());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System), names);
     if (kind == "garbage")
         QCOMPARE(readBytes(f.dataFile()), QByteArray("no digest here"));
+    if (kind == "dangling") {
+        QVERIFY2(f.platform.questions[0].prompt.contains(
+                         "Data.txt is a link to " + missing
+                         + ", which does not exist (is its folder mounted?)."),
+                 qPrintable(f.platform.questions[0].prompt));
+        QVERIFY(QFileInfo(f.dataFile()).isSymLink());
+    }
 }
 
 void TestStartup::dialogOpensEmptyMaskedWithFocus()
@@ -238,7 +256,7 @@ void TestStartup::passwordTakenWithSpaces()
     QCOMPARE(g.state().MasterPwd, QString(" key "));
 }
 
-void TestStartup::firstRunOpensEmptyWindowAndWritesNothing()
+void TestStartup::firstRunOpensEmptyWindowAndWritesEmptyStore()
 {
     GuiFixture f;
     f.start();
@@ -249,9 +267,31 @@ void TestStartup::firstRunOpensEmptyWindowAndWritesNothing()
     QVERIFY(f.main().isVisible());
     QCOMPARE(f.state().MasterPwd, QString("new key"));
     QCOMPARE(f.state().PassData.Count(), 0);
-    QVERIFY(!QFileInfo::exists(f.dataFile()));
+    QCOMPARE(readBytes(f.dataFile()), EncryptedWriter::BuildFile(PassCol(), "new key").value());
     QVERIFY(!f.mainChild<QPushButton>("Edit")->isEnabled());
     QVERIFY(!f.mainChild<QPushButton>("Delete")->isEnabled());
+}
+
+// A store that cannot be written at once would lose every entry typed into it.
+void TestStartup::firstRunThatCannotWriteEnds()
+{
+    GuiFixture f;
+    f.start();
+    f.typePassword("new key", true);
+    f.loginChild<QCheckBox>("Strong")->setChecked(false);
+    {
+        ReadOnlyFolder readOnly(f.dir.path());
+        if (!readOnly.ok())
+            QSKIP("this machine cannot make a folder read-only");
+        f.pressStart();
+    }
+    QVERIFY(f.platform.ended);
+    QCOMPARE(f.platform.exitCode, 1);
+    QCOMPARE(f.platform.questions.size(), 1);
+    QVERIFY2(f.platform.questions[0].prompt.startsWith("The new store could not be written"),
+             qPrintable(f.platform.questions[0].prompt));
+    QVERIFY(!f.main().isVisible());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestStartup::closingDialog_data()

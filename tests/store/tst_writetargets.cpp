@@ -1,5 +1,7 @@
+#include "platform/FileLinks.h"
 #include "platform/FolderLock.h"
 #include "startup/SharedState.h"
+#include "store/ConflictCopies.h"
 #include "store/DataReader.h"
 #include "store/EncryptedWriter.h"
 
@@ -96,6 +98,48 @@ private slots:
         // The next write checks the file it wrote through the link.
         QVERIFY(state.WriteEncryptedFile(entries({"Alpha", "Beta", "Gamma"}), Key).ok());
         QCOMPARE(sitesIn(link), QStringList({"Alpha", "Beta", "Gamma"}));
+    }
+
+    // real/vault/Data.txt -> ../Data.txt, reached as alias/Data.txt with
+    // alias -> real/vault: the kernel reads real/Data.txt. Joined as a string,
+    // alias/../Data.txt would name the decoy beside alias instead.
+    void relativeLinkInLinkedFolderWritesWhereItReads()
+    {
+        QTemporaryDir tmp;
+        const QString root = QFileInfo(tmp.path()).canonicalFilePath();
+        QVERIFY(QDir(root).mkpath("real/vault"));
+        SharedState first(root + "/real");
+        QVERIFY(first.WriteEncryptedFile(entries({"Alpha"}), Key).ok());
+        QCOMPARE(::symlink("../Data.txt", QFile::encodeName(root + "/real/vault/Data.txt").constData()), 0);
+        QCOMPARE(::symlink("real/vault", QFile::encodeName(root + "/alias").constData()), 0);
+        SharedState decoyStore(root);
+        QVERIFY(decoyStore.WriteEncryptedFile(entries({"Decoy"}), Key).ok());
+        const QString copyName = "Data.sync-conflict-20240101-120000-ABCDEFG.txt";
+        QVERIFY(writeBytes(root + "/real/" + copyName, "copy"));
+        QVERIFY(writeBytes(root + "/" + copyName, "decoy copy"));
+        const QStringList decoyNames = namesIn(root);
+        const QByteArray decoy = readBytes(root + "/Data.txt");
+
+        const auto target = FileLinks::FinalTarget(root + "/alias/Data.txt");
+        QVERIFY(target.ok());
+        QCOMPARE(target.value(), root + "/real/Data.txt");
+        QCOMPARE(ConflictCopies::Find(target.value()), QStringList({root + "/real/" + copyName}));
+
+        SharedState state(root + "/alias");
+        const auto read = state.ReadEncryptedContents();
+        QVERIFY(read.ok());
+        state.BackupBeforeWrite = true;
+        // Another writer in the decoy's folder does not hold this store.
+        FolderLock decoyLock = FolderLock::Acquire(root, 0);
+        QCOMPARE(decoyLock.Outcome(), FolderLock::State::Held);
+        const Status written = state.WriteEncryptedFile(entries({"Alpha", "Beta"}), Key);
+        QVERIFY2(written.ok(), qPrintable(written ? QString() : written.error().reason));
+
+        QCOMPARE(sitesIn(root + "/real/Data.txt"), QStringList({"Alpha", "Beta"}));
+        QCOMPARE(sitesIn(root + "/real/Data.txt.bak"), QStringList({"Alpha"}));
+        QVERIFY(QFileInfo(root + "/real/vault/Data.txt").isSymLink());
+        QCOMPARE(readBytes(root + "/Data.txt"), decoy);
+        QCOMPARE(namesIn(root), decoyNames);
     }
 
     void refusedTargetsWriteNothing_data()

@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "crypto/PasswordGenerator.h"
+#include "platform/FileWatch.h"
 #include "platform/SessionWatch.h"
 #include "startup/SharedState.h"
 #include "ui/ClipboardGuard.h"
@@ -265,6 +266,7 @@ void Main::Lock()
     lockExtras();
     clearDetailPanel();
     m_clipboard->ClearNow();
+    m_fileWatch->Stop();
     hide();
 }
 

@@ -185,6 +185,11 @@ Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgai
 void Main::showMerged(const PassCol &entries)
 {
     m_state.PassData = entries;
+    showEntriesAgain();
+}
+
+void Main::showEntriesAgain()
+{
     const std::optional<QString> shown = m_displayedKey;
     UpdatePassList();
     if (shown && m_state.PassData.Contains(*shown)) {

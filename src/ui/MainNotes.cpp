@@ -192,6 +192,8 @@ void Main::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshCodes();
+    // Shown after a lock or at the start: what changed meanwhile is read.
+    QMetaObject::invokeMethod(this, &Main::followDataFile, Qt::QueuedConnection);
 }
 
 void Main::showEntryExtras(const PassItem *item)

@@ -10,6 +10,13 @@
 #include <QFileInfo>
 #include <QGroupBox>
 
+namespace {
+
+// Beyond this a chain of links is taken as one that does not end.
+constexpr int MaxLinkHops = 40;
+
+} // namespace
+
 // Data.txt followed while the window is unlocked. When another program
 // changes it and the edit panel holds no change, it is read again and shown,
 // the selection and the find kept. A file that does not read whole as this
@@ -28,18 +35,21 @@ bool Main::followsDataFile() const
     return !m_locked && m_state.IsEncrypted && m_state.HasMasterPassword();
 }
 
-// The link Data.txt may be, its final target, and their folders: a sync tool
-// replaces a file by renaming another over it, which only its folder sees.
+// Data.txt, each link on the way to its final target, and their folders: a
+// sync tool replaces a file by renaming another over it, which only its folder
+// sees, and a target that vanished is watched for where it would come back.
 void Main::watchDataFile()
 {
     if (!followsDataFile()) {
         m_fileWatch->Stop();
         return;
     }
-    const QString name = m_state.EncryptedDataFile();
-    QStringList paths{name, QFileInfo(name).absolutePath()};
-    if (const auto target = FileLinks::FinalTarget(name))
-        paths << target.value() << QFileInfo(target.value()).absolutePath();
+    QString path = m_state.EncryptedDataFile();
+    QStringList paths{path, QFileInfo(path).absolutePath()};
+    for (int hop = 0; hop < MaxLinkHops && QFileInfo(path).isSymLink(); ++hop) {
+        path = QFileInfo(path).symLinkTarget();
+        paths << path << QFileInfo(path).absolutePath();
+    }
     m_fileWatch->Watch(paths);
 }
 
@@ -89,10 +99,18 @@ QString Main::adoptChangedFile()
     const auto opened = StoreOpener::WithKeyInUse(contents.value(), m_state.CurrentKey());
     if (!opened)
         return QStringLiteral("Data.txt cannot be read: %1").arg(opened.error().reason);
-    if (!opened.value())
+    if (!opened.value()) {
+        // A sealed store under the same salt and limits that does not open has been changed
+        // without its key.
+        const auto &sealed = contents.value().sealed;
+        const auto inUse = m_state.CurrentKey().Sealed();
+        if (sealed && inUse && sealed->header.kdf == inUse->Params())
+            return QStringLiteral("Data.txt does not open: it is damaged, or another program has "
+                                  "not finished writing it.");
         return QStringLiteral("Data.txt no longer opens with the master password in use: another "
                               "program has written it under another password or in the other "
-                              "format.");
+                              "format, or it is damaged.");
+    }
     const LoadedStore &store = opened.value()->store;
     // A file cut short or damaged is looked at again on its next change.
     if (!store.skipped.isEmpty())

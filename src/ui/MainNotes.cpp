@@ -192,7 +192,9 @@ void Main::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshCodes();
-    // Shown after a lock or at the start: what changed meanwhile is read.
+    // Shown after a lock or at the start: followed from now on, and what
+    // changed meanwhile is read once the window is up.
+    watchDataFile();
     QMetaObject::invokeMethod(this, &Main::followDataFile, Qt::QueuedConnection);
 }
 

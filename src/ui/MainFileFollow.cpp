@@ -30,9 +30,11 @@ void Main::buildFileFollow()
     connect(m_fileWatch, &FileWatch::changed, this, &Main::followDataFile);
 }
 
+// A store just encrypted is watched from its first write on, before the
+// window adopts the key it was written with.
 bool Main::followsDataFile() const
 {
-    return !m_locked && m_state.IsEncrypted && m_state.HasMasterPassword();
+    return !m_locked && m_state.IsEncrypted;
 }
 
 // Data.txt, each link on the way to its final target, and their folders: a
@@ -56,7 +58,7 @@ void Main::watchDataFile()
 void Main::followDataFile()
 {
     watchDataFile();
-    if (!followsDataFile())
+    if (!followsDataFile() || !m_state.HasMasterPassword())
         return;
     // A write asks its own questions about a changed file, and the entries a
     // question is about must not change under it: looked at again later.

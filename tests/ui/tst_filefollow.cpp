@@ -49,6 +49,7 @@ private slots:
     void openEditTakesNewValues();
     void lockedWindowCatchesUp();
     void conflictCopyShownAtOnce();
+    void storeEncryptedFromPlainIsFollowed();
 
 private:
     std::unique_ptr<GuiFixture> f;
@@ -273,6 +274,24 @@ void TestFileFollow::conflictCopyShownAtOnce()
     QVERIFY(QFile::copy(target(), storeFolder + "/Data.sync-conflict-20240102-030405-ABCDEFG.txt"));
     QTRY_VERIFY_WITH_TIMEOUT(notice()->isVisible(), Bound);
     QCOMPARE(notice()->text(), QString("A sync tool left a conflict copy of Data.txt."));
+}
+
+void TestFileFollow::storeEncryptedFromPlainIsFollowed()
+{
+    f = std::make_unique<GuiFixture>();
+    QVERIFY(writeBytes(f->plainFile(), "alpha|ann|pa|alpha.example"));
+    f->start();
+    QCoreApplication::sendPostedEvents();
+    f->platform.answers = {PlatformServices::IDYES}; // delete Data.Raw.txt
+    f->click("Create");
+    f->typePassword(Key, true);
+    f->pressStart();
+    QTRY_VERIFY_WITH_TIMEOUT(!f->login().isVisible(), Bound);
+    QVERIFY(f->state().IsEncrypted);
+    QVERIFY(!QFile::exists(f->plainFile()));
+
+    QCOMPARE(runCli(f->dir.path(), {"add", "bezel"}, (Key + "\npz\n").toUtf8()).status, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(f->sitesInMemory().contains("bezel"), Bound);
 }
 
 QTEST_MAIN(TestFileFollow)

@@ -273,10 +273,15 @@ Result<LoadedStore> SharedState::ReloadEncryptedFile()
                                         "to open it.")};
         return loaded.error();
     }
-    PassData = loaded.value().entries;
-    m_base = PassData;
-    DigestChecked = loaded.value().digestChecked;
-    BackupBeforeWrite = !loaded.value().skipped.isEmpty();
-    m_seen = file.fingerprint;
+    AdoptReadEntries(loaded.value(), file.fingerprint);
     return loaded;
+}
+
+void SharedState::AdoptReadEntries(const LoadedStore &loaded, const DiskFingerprint &asRead)
+{
+    PassData = loaded.entries;
+    m_base = PassData;
+    DigestChecked = loaded.digestChecked;
+    BackupBeforeWrite = !loaded.skipped.isEmpty();
+    m_seen = asRead;
 }

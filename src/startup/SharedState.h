@@ -133,6 +133,9 @@ public:
     // Reads the encrypted data file again under the key in use and adopts its
     // entries; on failure nothing here changes.
     Result<LoadedStore> ReloadEncryptedFile();
+    // Adopts entries loaded from Data.txt as it looked at asRead: they are
+    // shown, merges start from them and writes check the file against asRead.
+    void AdoptReadEntries(const LoadedStore &loaded, const DiskFingerprint &asRead);
 
 private:
     // Data.txt read at its final target, the one file every write replaces.

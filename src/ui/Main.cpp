@@ -82,6 +82,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     buildEditedCopies();
     buildKeyboard();
     followClipboard();
+    buildFileFollow();
 
     const QSize opening(DesignSize.width(), DesignSize.height() + NotesStripHeight + StripRowHeight);
     setMinimumSize(opening);

@@ -15,6 +15,7 @@
 
 class ClickableLabel;
 class ClipboardGuard;
+class FileWatch;
 class MaskedLabel;
 class NotesBox;
 class PanelStrip;
@@ -63,7 +64,8 @@ public:
 
     // Lists the copies that sync tools left beside Data.txt's final target in
     // the notice line, with a Merge action that folds them in; clears the
-    // notice when there are none. Only for an unlocked encrypted store.
+    // notice when there are none. Only for an unlocked encrypted store. A
+    // changed Data.txt that was not read again is told in the line first.
     void LookForConflictCopies();
 
     // For tests only: how long a copy stays on the clipboard.
@@ -139,7 +141,7 @@ private:
     // Merges entries with the changed file and writes the result; sets
     // changedAgain when the file changed once more while the user was asked.
     Status mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgain);
-    // Shows entries, merged in, keeping the displayed entry where it is still there.
+    // Shows entries, merged in (showEntriesAgain).
     void showMerged(const PassCol &entries);
     void mergeConflictCopies();
     // Folds one conflict copy into Data.txt and adds what happened to summary;
@@ -302,4 +304,21 @@ public:
 private:
     void followClipboard();
     void nameControls();
+
+    // Data.txt followed while unlocked (MainFileFollow.cpp).
+    void buildFileFollow();
+    bool followsDataFile() const;
+    void watchDataFile();
+    void followDataFile();
+    void readChangedFile();
+    // Adopts the changed file when it reads whole; otherwise what was found.
+    QString adoptChangedFile();
+    void followOpenEdit();
+    // Shows the entries anew, keeping the displayed entry where it is still there.
+    void showEntriesAgain();
+    FileWatch *m_fileWatch = nullptr;
+    // What the notice line says about a changed Data.txt that was not adopted.
+    QString m_fileNotice;
+    bool m_fileNoticeShown = false;
+    bool m_writing = false;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 // The commands that change the entries. Each validates, writes the changed
@@ -122,6 +123,11 @@ Status Main::WriteWithWait(const PassCol &entries, const StoreKey &key,
     m_state.WaitingForLock = nullptr;
     if (waited)
         QGuiApplication::restoreOverrideCursor();
+    if (written) {
+        // The file is this window's own now; a store just encrypted is followed from here on.
+        m_fileNotice.clear();
+        watchDataFile();
+    }
     for (const QString &warning : m_state.TakeWarnings())
         m_platform.Ask(warning, PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
     return written;
@@ -141,6 +147,7 @@ std::optional<SharedState::NoEntries> Main::stillWithoutEntries()
 
 bool Main::WriteEntries(PassCol &entries, StoreKey &key, const QString &whatRemains)
 {
+    const QScopedValueRollback writing(m_writing, true);
     Status written = WriteWithWait(entries, key);
     if (!written && written.error().kind == ErrorKind::ChangedOnDisk) {
         if (const auto vanished = stillWithoutEntries()) {

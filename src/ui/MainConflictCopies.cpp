@@ -32,27 +32,32 @@ QStringList fileNames(const QStringList &paths)
 
 void Main::LookForConflictCopies()
 {
-    const bool had = !m_conflictCopies.isEmpty();
+    const bool had = !m_conflictCopies.isEmpty() || m_fileNoticeShown;
     m_conflictCopies.clear();
     if (m_state.IsEncrypted && m_state.HasMasterPassword()) {
         if (const auto target = FileLinks::FinalTarget(m_state.EncryptedDataFile()))
             m_conflictCopies = ConflictCopies::Find(target.value());
     }
     m_mergeCopies->setVisible(!m_conflictCopies.isEmpty());
+    // A changed Data.txt that was not read again is told first (MainFileFollow.cpp).
+    m_fileNoticeShown = !m_fileNotice.isEmpty();
     if (m_conflictCopies.isEmpty()) {
-        if (had)
-            SetNotice(QString());
+        if (had || m_fileNoticeShown)
+            SetNotice(m_fileNotice);
         return;
     }
     // The names are long: the line says how many, its tooltip names them.
     const QStringList names = fileNames(m_conflictCopies);
-    SetNotice(names.size() == 1
-                      ? QStringLiteral("A sync tool left a conflict copy of Data.txt.")
-                      : QStringLiteral("A sync tool left %1 conflict copies of Data.txt.")
-                                .arg(names.size()));
+    const QString copies = names.size() == 1
+            ? QStringLiteral("A sync tool left a conflict copy of Data.txt.")
+            : QStringLiteral("A sync tool left %1 conflict copies of Data.txt.").arg(names.size());
+    const QString before = m_fileNoticeShown ? m_fileNotice + u' ' : QString();
+    SetNotice(before + copies);
     // File names are text to show, never markup.
-    m_notice->setToolTip(PlainText::Tip(QStringLiteral("%1\n\nMerge folds %2 entries into Data.txt.")
-                                                .arg(names.join(u'\n'),
+    m_notice->setToolTip(PlainText::Tip(QStringLiteral("%1%2\n\nMerge folds %3 entries into Data.txt.")
+                                                .arg(m_fileNoticeShown ? m_fileNotice + QStringLiteral("\n\n")
+                                                                       : QString(),
+                                                     names.join(u'\n'),
                                                      names.size() == 1 ? QStringLiteral("its")
                                                                        : QStringLiteral("their"))));
 }

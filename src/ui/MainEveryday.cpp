@@ -1,6 +1,7 @@
 #include "ui/Main.h"
 
 #include "crypto/PasswordGenerator.h"
+#include "platform/FileWatch.h"
 #include "platform/SessionWatch.h"
 #include "startup/SharedState.h"
 #include "ui/ClipboardGuard.h"
@@ -279,6 +280,7 @@ void Main::Lock()
     lockExtras();
     clearDetailPanel();
     m_clipboard->ClearNow();
+    m_fileWatch->Stop();
     hide();
 }
 

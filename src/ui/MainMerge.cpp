@@ -201,6 +201,11 @@ QString Main::lastBackupName() const
 void Main::showMerged(const PassCol &entries)
 {
     m_state.PassData = entries;
+    showEntriesAgain();
+}
+
+void Main::showEntriesAgain()
+{
     const std::optional<QString> shown = m_displayedKey;
     UpdatePassList();
     if (shown && m_state.PassData.Contains(*shown)) {

@@ -187,6 +187,10 @@ void Main::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshCodes();
+    // Shown after a lock or at the start: followed from now on, and what
+    // changed meanwhile is read once the window is up.
+    watchDataFile();
+    QMetaObject::invokeMethod(this, &Main::followDataFile, Qt::QueuedConnection);
 }
 
 void Main::showEntryExtras(const PassItem *item)

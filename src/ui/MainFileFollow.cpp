@@ -1,0 +1,145 @@
+#include "ui/Main.h"
+
+#include "entries/Merge.h"
+#include "platform/FileLinks.h"
+#include "platform/FileWatch.h"
+#include "store/StoreFile.h"
+#include "ui/StoreOpener.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGroupBox>
+
+namespace {
+
+// Beyond this a chain of links is taken as one that does not end.
+constexpr int MaxLinkHops = 40;
+
+} // namespace
+
+// Data.txt followed while the window is unlocked. When another program
+// changes it and the edit panel holds no change, it is read again and shown,
+// the selection and the find kept. A file that does not read whole as this
+// store under the key in use is not adopted: the window keeps its entries,
+// the notice line says what was found, and the check before the next write
+// asks what to do. An unsaved edit leaves the change to Save's merge question.
+
+void Main::buildFileFollow()
+{
+    m_fileWatch = new FileWatch(this);
+    connect(m_fileWatch, &FileWatch::changed, this, &Main::followDataFile);
+}
+
+// A store just encrypted is watched from its first write on, before the
+// window adopts the key it was written with.
+bool Main::followsDataFile() const
+{
+    return !m_locked && m_state.IsEncrypted;
+}
+
+// Data.txt, each link on the way to its final target, and their folders: a
+// sync tool replaces a file by renaming another over it, which only its folder
+// sees, and a target that vanished is watched for where it would come back.
+void Main::watchDataFile()
+{
+    if (!followsDataFile()) {
+        m_fileWatch->Stop();
+        return;
+    }
+    QString path = m_state.EncryptedDataFile();
+    QStringList paths{path, QFileInfo(path).absolutePath()};
+    for (int hop = 0; hop < MaxLinkHops && QFileInfo(path).isSymLink(); ++hop) {
+        path = QFileInfo(path).symLinkTarget();
+        paths << path << QFileInfo(path).absolutePath();
+    }
+    m_fileWatch->Watch(paths);
+}
+
+void Main::followDataFile()
+{
+    watchDataFile();
+    if (!followsDataFile() || !m_state.HasMasterPassword())
+        return;
+    // A write asks its own questions about a changed file, and the entries a
+    // question is about must not change under it: looked at again later.
+    if (m_writing || QApplication::activeModalWidget()) {
+        m_fileWatch->Retry();
+        return;
+    }
+    readChangedFile();
+    LookForConflictCopies();
+}
+
+void Main::readChangedFile()
+{
+    const auto changed = m_state.ChangedOnDisk();
+    if (changed && !changed.value()) {
+        m_fileNotice.clear();
+        return;
+    }
+    if (editChanged())
+        return;
+    const QString found = adoptChangedFile();
+    m_fileNotice = found.isEmpty()
+            ? QString()
+            : found + QStringLiteral(" The window keeps the entries it shows, and Save asks what "
+                                     "to do.");
+}
+
+QString Main::adoptChangedFile()
+{
+    const QString name = m_state.EncryptedDataFile();
+    if (const auto target = FileLinks::FinalTarget(name); !target)
+        return target.error().reason;
+    // The same findings as Save's question on a file without entries.
+    if (m_state.PassData.Count() > 0)
+        if (const auto without = m_state.FoundWithoutEntries())
+            return without->found;
+    const auto contents = StoreFile::Read(name);
+    if (!contents)
+        return QStringLiteral("Data.txt cannot be read: %1").arg(contents.error().reason);
+    const auto opened = StoreOpener::WithKeyInUse(contents.value(), m_state.CurrentKey());
+    if (!opened)
+        return QStringLiteral("Data.txt cannot be read: %1").arg(opened.error().reason);
+    if (!opened.value()) {
+        // A sealed store under the same salt and limits that does not open has been changed
+        // without its key.
+        const auto &sealed = contents.value().sealed;
+        const auto inUse = m_state.CurrentKey().Sealed();
+        if (sealed && inUse && sealed->header.kdf == inUse->Params())
+            return QStringLiteral("Data.txt does not open: it is damaged, or another program has "
+                                  "not finished writing it.");
+        return QStringLiteral("Data.txt no longer opens with the master password in use: another "
+                              "program has written it under another password or in the other "
+                              "format, or it is damaged.");
+    }
+    const LoadedStore &store = opened.value()->store;
+    // A file cut short or damaged is looked at again on its next change.
+    if (!store.skipped.isEmpty())
+        return QStringLiteral("%1 line(s) of Data.txt cannot be loaded: it is damaged, or another "
+                              "program has not finished writing it.")
+                .arg(store.skipped.size());
+    if (store.entries.Count() == 0 && m_state.PassData.Count() > 0)
+        return QStringLiteral("Data.txt holds no entries: another program has emptied the store.");
+    m_state.AdoptReadEntries(store, contents.value().fingerprint);
+    showEntriesAgain();
+    followOpenEdit();
+    return {};
+}
+
+// An open edit panel without changes takes the entry's new values, and
+// closes when the entry is gone, so that Save never writes back old values.
+void Main::followOpenEdit()
+{
+    if (m_frame2->isHidden() || !m_editKey)
+        return;
+    const auto found = m_state.PassData.Item(*m_editKey);
+    if (!found) {
+        onCancel();
+        return;
+    }
+    if (Merge::SameEntry(*found.value(), m_editStart))
+        return;
+    DisplayItem(*m_editKey);
+    onEdit();
+}

@@ -53,14 +53,16 @@ std::optional<QString> inRealFolder(const QString &path)
     return joined(folder.value(), path.mid(path.lastIndexOf(u'/') + 1));
 }
 
-} // namespace
-
-Result<QString> FinalTarget(const QString &path)
+// Follows path's chain of links to its final target; each name on the way,
+// path first, goes into visited when given.
+Result<QString> walk(const QString &path, QStringList *visited)
 {
     // Never cleaned as a string: "link/.." is the folder above the link's
     // target, not the folder that holds the link.
     QString current = QFileInfo(path).isAbsolute() ? path : joined(QDir::currentPath(), path);
     for (int hop = 0; hop <= MaxHops; ++hop) {
+        if (visited)
+            visited->append(current);
         struct stat info {};
         if (::lstat(QFile::encodeName(current).constData(), &info) != 0) {
             if (errno != ENOENT)
@@ -97,6 +99,21 @@ Result<QString> FinalTarget(const QString &path)
                  QStringLiteral("%1 is a chain of links that does not end in a file. Point the "
                                 "link at the file itself.")
                          .arg(path)};
+}
+
+} // namespace
+
+Result<QString> FinalTarget(const QString &path)
+{
+    return walk(path, nullptr);
+}
+
+QStringList Chain(const QString &path)
+{
+    QStringList names;
+    if (const auto target = walk(path, &names); target && !names.contains(target.value()))
+        names.append(target.value());
+    return names;
 }
 
 Result<qint64> NameCount(const QString &path)

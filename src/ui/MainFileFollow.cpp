@@ -10,13 +10,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 
-namespace {
-
-// Beyond this a chain of links is taken as one that does not end.
-constexpr int MaxLinkHops = 40;
-
-} // namespace
-
 // Data.txt followed while the window is unlocked. When another program
 // changes it and the edit panel holds no change, it is read again and shown,
 // the selection and the find kept. A file that does not read whole as this
@@ -46,12 +39,9 @@ void Main::watchDataFile()
         m_fileWatch->Stop();
         return;
     }
-    QString path = m_state.EncryptedDataFile();
-    QStringList paths{path, QFileInfo(path).absolutePath()};
-    for (int hop = 0; hop < MaxLinkHops && QFileInfo(path).isSymLink(); ++hop) {
-        path = QFileInfo(path).symLinkTarget();
-        paths << path << QFileInfo(path).absolutePath();
-    }
+    QStringList paths;
+    for (const QString &name : FileLinks::Chain(m_state.EncryptedDataFile()))
+        paths << name << QFileInfo(name).absolutePath();
     m_fileWatch->Watch(paths);
 }
 

@@ -124,6 +124,11 @@ private slots:
         QVERIFY(target.ok());
         QCOMPARE(target.value(), root + "/real/Data.txt");
         QCOMPARE(ConflictCopies::Find(target.value()), QStringList({root + "/real/" + copyName}));
+        // What a watch of the file follows: the names on the way, never the decoy.
+        const QStringList chain = FileLinks::Chain(root + "/alias/Data.txt");
+        QCOMPARE(chain.first(), root + "/alias/Data.txt");
+        QCOMPARE(chain.last(), root + "/real/Data.txt");
+        QVERIFY(!chain.contains(root + "/Data.txt"));
 
         SharedState state(root + "/alias");
         const auto read = state.ReadEncryptedContents();

@@ -11,6 +11,7 @@
 #include "transfer/KeePassXmlWriter.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -23,6 +24,23 @@ namespace {
 
 constexpr int LeftSomethingOut = 4;
 
+// What the entries added hold in their notes for want of a field, by label:
+// "Group (3 entries), Tags (1 entry)".
+QString keptInNotes(const QList<Transfer::Record> &added)
+{
+    QStringList labels;
+    QHash<QString, qsizetype> counts;
+    for (const Transfer::Record &r : added)
+        for (const QString &label : r.inNotes)
+            if (counts[label]++ == 0)
+                labels << label;
+    QStringList parts;
+    for (const QString &label : labels)
+        parts << QStringLiteral("%1 (%2)").arg(label, Counted(counts[label], QStringLiteral("entry"),
+                                                               QStringLiteral("entries")));
+    return parts.join(QStringLiteral(", "));
+}
+
 void tellSummary(Console &console, const Transfer::ReadResult &read,
                  const ImportPlan::Plan &plan, QList<Transfer::LeftOut> leftOut)
 {
@@ -30,6 +48,10 @@ void tellSummary(Console &console, const Transfer::ReadResult &read,
         console.Err(remark);
     for (const QString &rename : plan.renames)
         console.Err(QStringLiteral("Renamed: %1").arg(rename));
+    if (const QString kept = keptInNotes(plan.toAdd); !kept.isEmpty())
+        console.Err(QStringLiteral("Stored in the notes under a label, having no field of their "
+                                   "own: %1.")
+                            .arg(kept));
     std::stable_sort(leftOut.begin(), leftOut.end(),
                      [](const auto &a, const auto &b) { return a.line < b.line; });
     for (const Transfer::LeftOut &item : leftOut)

@@ -30,6 +30,7 @@ Record asStored(Record r)
             r.notes += u'\n';
         r.notes += QStringLiteral("One-time password: ") + r.otp;
         r.otp.clear();
+        r.inNotes << QStringLiteral("One-time password");
     }
     return r;
 }

@@ -229,16 +229,12 @@ private:
             } else if (m_xml.name() == u"Value") {
                 const bool encrypted =
                         m_xml.attributes().value(QStringLiteral("Protected")) == u"True";
-                const qsizetype line = m_xml.lineNumber();
                 value = readText();
                 if (encrypted && !value.trimmed().isEmpty())
-                    m_xml.raiseError(QStringLiteral("the value of \"%1\" on line %2 is marked "
-                                                    "Protected and is still encrypted: the file "
-                                                    "is the XML inside a KeePass database, not an "
-                                                    "export. %3")
-                                             .arg(key)
-                                             .arg(line)
-                                             .arg(ExportInstead));
+                    m_xml.raiseError(QStringLiteral("the value of \"%1\" is marked Protected and "
+                                                    "is still encrypted: the file is the XML "
+                                                    "inside a KeePass database, not an export. %2")
+                                             .arg(key, ExportInstead));
             } else {
                 skipElement();
             }
@@ -316,8 +312,8 @@ private:
         r.inNotes = notes.Labels();
         r.notes = notes.Take();
         if (e.history > 0)
-            m_out.leftOut.append({e.line, QStringLiteral("\"%1\" has %2 in its history, which "
-                                                          "are not imported.")
+            m_out.leftOut.append({e.line, QStringLiteral("\"%1\" has %2 in its history; "
+                                                          "history is not imported.")
                                                   .arg(r.site,
                                                        Counted(e.history,
                                                                QStringLiteral("older version"),

@@ -80,7 +80,8 @@ int Import(const QStringList &words, Console &console)
             QStringLiteral("import"), QStringLiteral("FILE"),
             QStringLiteral(
                     "Adds the entries of another keeper's export: KeePass XML, or the CSV of "
-                    "Bitwarden, Dashlane (credentials.csv), Enpass, KeePass 2, KeePassXC, "
+                    "1Password 8, Apple Passwords or Safari, Bitwarden, Dashlane "
+                    "(credentials.csv), Enpass, KeePass 2, KeePassXC, "
                     "LastPass, NordPass, pass, Proton Pass, RoboForm or a browser. A second "
                     "account on a site is kept as \"SITE (USERNAME)\"; a row equal to an entry "
                     "is not stored twice; what an entry has no field for is listed as left out. "

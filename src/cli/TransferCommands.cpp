@@ -11,6 +11,7 @@
 #include "transfer/KeePassXmlWriter.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -23,6 +24,23 @@ namespace {
 
 constexpr int LeftSomethingOut = 4;
 
+// What the entries added hold in their notes for want of a field, by label:
+// "Group (3 entries), Tags (1 entry)".
+QString keptInNotes(const QList<Transfer::Record> &added)
+{
+    QStringList labels;
+    QHash<QString, qsizetype> counts;
+    for (const Transfer::Record &r : added)
+        for (const QString &label : r.inNotes)
+            if (counts[label]++ == 0)
+                labels << label;
+    QStringList parts;
+    for (const QString &label : labels)
+        parts << QStringLiteral("%1 (%2)").arg(label, Counted(counts[label], QStringLiteral("entry"),
+                                                               QStringLiteral("entries")));
+    return parts.join(QStringLiteral(", "));
+}
+
 void tellSummary(Console &console, const Transfer::ReadResult &read,
                  const ImportPlan::Plan &plan, QList<Transfer::LeftOut> leftOut)
 {
@@ -30,6 +48,10 @@ void tellSummary(Console &console, const Transfer::ReadResult &read,
         console.Err(remark);
     for (const QString &rename : plan.renames)
         console.Err(QStringLiteral("Renamed: %1").arg(rename));
+    if (const QString kept = keptInNotes(plan.toAdd); !kept.isEmpty())
+        console.Err(QStringLiteral("Stored in the notes under a label, having no field of their "
+                                   "own: %1.")
+                            .arg(kept));
     std::stable_sort(leftOut.begin(), leftOut.end(),
                      [](const auto &a, const auto &b) { return a.line < b.line; });
     for (const Transfer::LeftOut &item : leftOut)
@@ -58,7 +80,8 @@ int Import(const QStringList &words, Console &console)
             QStringLiteral("import"), QStringLiteral("FILE"),
             QStringLiteral(
                     "Adds the entries of another keeper's export: KeePass XML, or the CSV of "
-                    "Bitwarden, Dashlane (credentials.csv), Enpass, KeePass 2, KeePassXC, "
+                    "1Password 8, Apple Passwords or Safari, Bitwarden, Dashlane "
+                    "(credentials.csv), Enpass, KeePass 2, KeePassXC, "
                     "LastPass, NordPass, pass, Proton Pass, RoboForm or a browser. A second "
                     "account on a site is kept as \"SITE (USERNAME)\"; a row equal to an entry "
                     "is not stored twice; what an entry has no field for is listed as left out. "

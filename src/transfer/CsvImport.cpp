@@ -5,6 +5,9 @@
 #include "transfer/CsvReader.h"
 #include "transfer/NoteLabels.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace CsvImport {
 
 namespace {
@@ -75,7 +78,7 @@ QString decodeEntities(const QString &text)
     return out;
 }
 
-enum class Kind { Login, Note, Folder, Other };
+enum class Kind { Login, Note, Folder, Card, Identity, Other };
 
 Kind kindOf(const QString &type)
 {
@@ -87,6 +90,49 @@ Kind kindOf(const QString &type)
     if (t == u"folder")
         return Kind::Folder;
     return Kind::Other;
+}
+
+bool anyFilled(const Columns &columns, const QStringList &fields, const QStringList &names)
+{
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+        return !columns.Value(fields, name).trimmed().isEmpty();
+    });
+}
+
+// NordPass's older export: a folder row holds its name alone; a card or an
+// identity fills columns of its own.
+Kind kindByContent(const Columns &columns, const QStringList &fields)
+{
+    static const QStringList card{"cardholdername", "cardnumber", "cvc", "expirydate"};
+    static const QStringList identity{"full_name", "phone_number", "address1", "address2", "city",
+                                      "country", "state"};
+    if (anyFilled(columns, fields, card))
+        return Kind::Card;
+    if (anyFilled(columns, fields, identity))
+        return Kind::Identity;
+    if (!anyFilled(columns, fields, {"url", "username", "password", "note", "email", "folder"}))
+        return Kind::Folder;
+    return Kind::Login;
+}
+
+// LastPass secure notes of these types hold a card or an identity.
+bool isCardOrIdentityNote(const QString &noteType)
+{
+    static const QStringList types{"credit card",    "bank account", "address",
+                                   "driver's license", "passport",    "social security",
+                                   "insurance",      "health insurance", "membership"};
+    return types.contains(noteType.trimmed().toLower());
+}
+
+// The type a LastPass secure note names on its first line ("NoteType:Credit
+// Card"), or nothing.
+QString noteTypeOf(const QString &notes)
+{
+    static const QString prefix = QStringLiteral("NoteType:");
+    if (!notes.startsWith(prefix))
+        return QString();
+    const qsizetype end = notes.indexOf(u'\n');
+    return notes.mid(prefix.size(), end < 0 ? -1 : end - prefix.size()).trimmed();
 }
 
 // Enpass: title, then label and value pairs, then the note when one is left.
@@ -111,13 +157,26 @@ Record fromPairs(const QStringList &fields)
         else
             notes.Append(label, value);
     }
+    r.inNotes = notes.Labels();
     r.notes = notes.Take();
     if (i < fields.size())
         r.notes = fields[i] + (r.notes.isEmpty() ? QString() : u'\n' + r.notes);
     return r;
 }
 
-Record fromColumns(const Layout &layout, const Columns &columns, const QStringList &fields)
+// The group path as KeePass XML gives it, below the root: KeePassXC's CSV
+// begins it with the root group's name, RoboForm's with "/".
+QString groupPath(const Layout &layout, const QString &value)
+{
+    if (layout.flags & CsvLayouts::GroupBelowRoot) {
+        const qsizetype slash = value.indexOf(u'/');
+        return slash < 0 ? QString() : value.sliced(slash + 1);
+    }
+    return value.startsWith(u'/') ? value.sliced(1) : value;
+}
+
+Record fromColumns(const Layout &layout, const Columns &columns, const QStringList &fields,
+                   qsizetype width)
 {
     Record r;
     r.site = columns.Value(fields, layout.site);
@@ -137,10 +196,64 @@ Record fromColumns(const Layout &layout, const Columns &columns, const QStringLi
         for (const QString &more : urls)
             notes.Append(QStringLiteral("URL"), more.trimmed());
     }
-    for (const CsvLayouts::Labelled &column : layout.labelled)
-        notes.Append(column.label, columns.Value(fields, column.column));
+    QString group;
+    for (const CsvLayouts::Labelled &column : layout.labelled) {
+        QString value = columns.Value(fields, column.column);
+        // RoboForm's further fields run on past the header: together they are
+        // the text of its fields column.
+        if (column.label == u"Fields" && (layout.flags & CsvLayouts::ExtraCells)
+            && fields.size() > width)
+            value = (QStringList{value} + fields.sliced(width)).join(u',');
+        if (column.label == CsvLayouts::GroupLabel)
+            group = groupPath(layout, value);
+        else
+            notes.Append(column.label, value);
+    }
+    notes.Append(CsvLayouts::GroupLabel, group);
+    r.inNotes = notes.Labels();
     r.notes = notes.Take();
     return r;
+}
+
+QString widthProblem(const CsvReader::Row &row, qsizetype width)
+{
+    return QStringLiteral("the row has %1 and the header %2.")
+            .arg(Counted(row.fields.size(), QStringLiteral("field"), QStringLiteral("fields")))
+            .arg(width);
+}
+
+// Why a row of this kind is not made an entry, or nothing when it is.
+std::optional<QString> notKept(Kind kind, const Record &r, const QString &type)
+{
+    switch (kind) {
+    case Kind::Card:
+        return QStringLiteral("\"%1\" is a card; Vaultrine keeps logins and notes only.").arg(r.site);
+    case Kind::Identity:
+        return QStringLiteral("\"%1\" is an identity; Vaultrine keeps logins and notes only.")
+                .arg(r.site);
+    case Kind::Other:
+        return QStringLiteral("\"%1\" is of type %2; Vaultrine keeps logins and notes only.")
+                .arg(r.site, type.trimmed());
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isTrue(const QString &value)
+{
+    const QString v = value.trimmed().toLower();
+    return v == u"true" || v == u"1" || v == u"yes";
+}
+
+// KeePassXC's CSV holds the entries of its recycle bin, the group "Recycle
+// Bin" below the root, among the others.
+bool inRecycleBin(const Layout &layout, const Columns &columns, const QStringList &fields)
+{
+    if (!(layout.flags & CsvLayouts::GroupBelowRoot))
+        return false;
+    const QString group = groupPath(layout, columns.Value(fields, QStringLiteral("group")));
+    const QString bin = QStringLiteral("Recycle Bin");
+    return group == bin || group.startsWith(bin + u'/');
 }
 
 // Reads the rows after the header into records.
@@ -149,32 +262,49 @@ void readRows(const Layout &layout, const QList<CsvReader::Row> &rows, ReadResul
     const Columns columns(rows.front().fields);
     const qsizetype width = rows.front().fields.size();
     const bool pairs = layout.flags & CsvLayouts::LabelValuePairs;
+    const bool extraCells = layout.flags & CsvLayouts::ExtraCells;
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const CsvReader::Row &row = rows[i];
-        if (!pairs && row.fields.size() != width) {
-            out.leftOut.append({row.lineNumber,
-                                QStringLiteral("the row has %1 and the header %2.")
-                                        .arg(Counted(row.fields.size(), QStringLiteral("field"),
-                                                     QStringLiteral("fields")))
-                                        .arg(width)});
+        if (!pairs && (row.fields.size() < width || (!extraCells && row.fields.size() > width))) {
+            out.leftOut.append({row.lineNumber, widthProblem(row, width)});
             continue;
         }
         const QString type = columns.Value(row.fields, layout.type);
-        const Kind kind = kindOf(type);
+        const Kind kind = (layout.flags & CsvLayouts::KindByContent)
+                ? kindByContent(columns, row.fields)
+                : kindOf(type);
         if (kind == Kind::Folder) {
             ++out.foldersSkipped;
             continue;
         }
-        Record r = pairs ? fromPairs(row.fields) : fromColumns(layout, columns, row.fields);
+        Record r = pairs ? fromPairs(row.fields) : fromColumns(layout, columns, row.fields, width);
         r.line = row.lineNumber;
-        if (kind == Kind::Other) {
-            out.leftOut.append({r.line, QStringLiteral("\"%1\" is of type %2; Vaultrine keeps "
-                                                        "logins and notes only.")
-                                                .arg(r.site, type.trimmed())});
+        if (const auto why = notKept(kind, r, type)) {
+            out.leftOut.append({r.line, *why});
             continue;
         }
-        if ((layout.flags & CsvLayouts::SecureNoteAddress) && r.url == u"http://sn")
+        if (inRecycleBin(layout, columns, row.fields)) {
+            out.leftOut.append({r.line, QStringLiteral("\"%1\" is in the recycle bin; deleted "
+                                                        "entries are not imported.")
+                                                .arg(r.site)});
+            continue;
+        }
+        if (isTrue(columns.Value(row.fields, layout.archived))) {
+            out.leftOut.append({r.line, QStringLiteral("\"%1\" is archived; archived items are "
+                                                        "not made live entries.")
+                                                .arg(r.site)});
+            continue;
+        }
+        if ((layout.flags & CsvLayouts::SecureNoteAddress) && r.url == u"http://sn") {
             r.url.clear();
+            if (const QString noteType = noteTypeOf(r.notes); isCardOrIdentityNote(noteType)) {
+                out.leftOut.append({r.line, QStringLiteral("\"%1\" is a secure note of type %2, "
+                                                            "a card or an identity; Vaultrine "
+                                                            "keeps logins and notes only.")
+                                                    .arg(decodeEntities(r.site), noteType)});
+                continue;
+            }
+        }
         if (layout.flags & CsvLayouts::HtmlEntities) {
             const QString password = decodeEntities(r.password);
             if (password != r.password)
@@ -191,6 +321,24 @@ void readRows(const Layout &layout, const QList<CsvReader::Row> &rows, ReadResul
     }
 }
 
+// The text up to the end of the first row, whose quoted names may hold line
+// breaks as any field may.
+QString firstRowOf(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && (text[end] == u'\r' || text[end] == u'\n'))
+        ++end;
+    bool quoted = false;
+    for (; end < text.size(); ++end) {
+        const QChar c = text[end];
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\r' || c == u'\n'))
+            break;
+    }
+    return text.left(end);
+}
+
 // The separator a "sep=" first line names, or that makes the header known.
 CsvReader::Dialect dialectOf(const QString &text, qsizetype &skip)
 {
@@ -201,24 +349,14 @@ CsvReader::Dialect dialectOf(const QString &text, qsizetype &skip)
     if (first.compare(QStringLiteral("sep=;"), Qt::CaseInsensitive) == 0) {
         dialect.separator = u';';
         skip = end < 0 ? text.size() : end + 1;
-    } else if (!first.contains(u',') && first.contains(u';')
-               && CsvLayouts::Recognise(first.split(u';').replaceInStrings(QStringLiteral("\""),
-                                                                           QString()))) {
-        dialect.separator = u';';
+        return dialect;
     }
+    const QString header = firstRowOf(text).trimmed();
+    if (!header.contains(u',') && header.contains(u';')
+        && CsvLayouts::Recognise(
+                header.split(u';').replaceInStrings(QStringLiteral("\""), QString())))
+        dialect.separator = u';';
     return dialect;
-}
-
-// The text up to the end of the first line that holds anything.
-QString firstLineOf(const QString &text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && (text[start] == u'\r' || text[start] == u'\n'))
-        ++start;
-    qsizetype end = start;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-        ++end;
-    return text.left(end);
 }
 
 } // namespace
@@ -230,7 +368,7 @@ Result<ReadResult> Read(const QString &text)
     // A "sep=" line still counts as the file's first line.
     const QString body = skip > 0 ? QString(u'\n') + text.sliced(skip) : text;
     // The header decides the layout, and the layout how the rows are quoted.
-    const auto headerRows = CsvReader::Parse(firstLineOf(body), dialect);
+    const auto headerRows = CsvReader::Parse(firstRowOf(body), dialect);
     if (!headerRows)
         return headerRows.error();
     if (headerRows.value().isEmpty())

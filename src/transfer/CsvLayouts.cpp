@@ -4,9 +4,11 @@
 
 namespace CsvLayouts {
 
+const QString GroupLabel = QStringLiteral("Group");
+
 namespace {
 
-const QString Group = QStringLiteral("Group");
+const QString &Group = GroupLabel;
 
 QList<Layout> makeTable()
 {
@@ -15,41 +17,55 @@ QList<Layout> makeTable()
         {"Bitwarden", {"folder", "favorite", "type", "name", "notes", "fields", "login_uri",
                        "login_username", "login_password", "login_totp"},
          "name", "login_username", "login_password", "login_uri", "notes", "login_totp", {},
-         "type", {{"folder", Group}, {"fields", "Fields"}}, SeveralUrls},
+         "type", {{"folder", Group}, {"fields", "Fields"}}, {}, SeveralUrls},
         {"NordPass", {"name", "url", "username", "password", "note", "cardholdername", "folder",
                       "type"},
          "name", "username", "password", "url", "note", {}, {"email", "Email"}, "type",
-         {{"folder", Group}, {"additional_urls", "URL"}, {"custom_fields", "Fields"}}, 0},
+         {{"folder", Group}, {"additional_urls", "URL"}, {"custom_fields", "Fields"}}, {}, 0},
+        {"NordPass", {"name", "url", "username", "password", "note", "cardholdername",
+                      "cardnumber", "folder"},
+         "name", "username", "password", "url", "note", {}, {}, {}, {{"folder", Group}}, {},
+         KindByContent},
         {"Proton Pass", {"type", "name", "url", "email", "username", "password", "note", "totp",
                          "vault"},
          "name", "username", "password", "url", "note", "totp", {"email", "Email"}, "type",
-         {{"vault", Group}}, 0},
+         {{"vault", Group}}, {}, SeveralUrls},
+        {"Proton Pass", {"type", "name", "url", "username", "password", "note", "totp",
+                         "createtime", "modifytime"},
+         "name", "username", "password", "url", "note", "totp", {}, "type", {{"vault", Group}}, {},
+         SeveralUrls},
+        {"1Password", {"title", "url", "username", "password", "otpauth", "favorite", "archived",
+                       "tags", "notes"},
+         "title", "username", "password", "url", "notes", "otpauth", {}, {}, {{"tags", "Tags"}},
+         "archived", 0},
+        {"Apple Passwords", {"title", "url", "username", "password", "otpauth"},
+         "title", "username", "password", "url", "notes", "otpauth", {}, {}, {}, {}, 0},
         {"Dashlane", {"username", "username2", "username3", "title", "password", "note", "url",
                       "category"},
          "title", "username", "password", "url", "note", "otpsecret|otpurl", {}, {},
-         {{"category", Group}, {"username2", "Username 2"}, {"username3", "Username 3"}}, 0},
+         {{"category", Group}, {"username2", "Username 2"}, {"username3", "Username 3"}}, {}, 0},
         {"pass", {"comments", "email", "group", "login", "otpauth", "password", "title", "url"},
          "title", "login", "password", "url", "comments", "otpauth", {"email", "Email"}, {},
-         {{"group", Group}}, 0},
+         {{"group", Group}}, {}, 0},
         {"RoboForm", {"name", "url", "login", "pwd"},
          "name", "login", "pwd", "url", "note", {}, {}, {},
-         {{"folder", Group}, {"matchurl", "URL"}, {"rffieldsv2", "Fields"}}, 0},
+         {{"folder", Group}, {"matchurl", "URL"}, {"rffieldsv2", "Fields"}}, {}, ExtraCells},
         {"LastPass", {"url", "username", "password", "extra", "name", "grouping"},
          "name", "username", "password", "url", "extra", "totp", {}, {},
-         {{"grouping", Group}}, HtmlEntities | SecureNoteAddress},
+         {{"grouping", Group}}, {}, HtmlEntities | SecureNoteAddress},
         {"KeePassXC", {"group", "title", "username", "password", "url", "notes"},
          "title", "username", "password", "url", "notes", "totp", {}, {},
-         {{"group", Group}}, 0},
+         {{"group", Group}}, {}, GroupBelowRoot},
         {"KeePass 2", {"account", "login name", "password", "web site", "comments"},
-         "account", "login name", "password", "web site", "comments", {}, {}, {}, {},
+         "account", "login name", "password", "web site", "comments", {}, {}, {}, {}, {},
          BackslashEscapes},
         {"Enpass", {"title", "field", "value"},
-         "title", {}, {}, {}, {}, {}, {}, {}, {}, LabelValuePairs},
+         "title", {}, {}, {}, {}, {}, {}, {}, {}, {}, LabelValuePairs},
         {"browser", {"name", "url", "username", "password"},
-         "name", "username", "password", "url", "note|notes", {}, {}, {}, {}, 0},
+         "name", "username", "password", "url", "note|notes", {}, {}, {}, {}, {}, 0},
         {"browser", {"url", "username", "password"},
          "name|title", "username", "password", "url", "note|notes", {}, {}, {},
-         {{"httprealm", "Realm"}}, 0},
+         {{"httprealm", "Realm"}}, {}, 0},
     };
     // clang-format on
     std::stable_sort(table.begin(), table.end(), [](const Layout &a, const Layout &b) {
@@ -86,9 +102,10 @@ const Layout *Recognise(const QStringList &header)
 
 QString ProductNames()
 {
-    return QStringLiteral("Bitwarden, Dashlane (credentials.csv), Enpass, KeePass 2, KeePassXC, "
-                          "LastPass, NordPass, pass, Proton Pass, RoboForm, and the browsers' "
-                          "password exports (name,url,username,password or url,username,password)");
+    return QStringLiteral("1Password 8, Apple Passwords and Safari, Bitwarden, Dashlane "
+                          "(credentials.csv), Enpass, KeePass 2, KeePassXC, LastPass, NordPass, "
+                          "pass, Proton Pass, RoboForm, and the browsers' password exports "
+                          "(name,url,username,password or url,username,password)");
 }
 
 } // namespace CsvLayouts

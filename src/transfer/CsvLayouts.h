@@ -18,8 +18,17 @@ enum Flag {
     LabelValuePairs = 4,
     // Bitwarden puts every address of a login into one field, comma-separated.
     SeveralUrls = 8,
-    // LastPass marks a secure note with the address http://sn.
+    // LastPass marks a secure note with the address http://sn, and a card's
+    // or an identity's note with its NoteType on the first line.
     SecureNoteAddress = 16,
+    // KeePassXC's group path begins with the root group's name, which its
+    // XML export leaves out of the path.
+    GroupBelowRoot = 32,
+    // RoboForm writes each further field in a cell of its own past the header.
+    ExtraCells = 64,
+    // NordPass's older export has no type column: a row's filled columns say
+    // whether it is a folder, a note, a card or an identity.
+    KindByContent = 128,
 };
 
 struct Labelled {
@@ -44,11 +53,17 @@ struct Layout {
     QString type;
     // Columns Vaultrine has no field for, kept in the notes under a label.
     QList<Labelled> labelled;
+    // The column that marks an archived item, which is not made a live entry.
+    QString archived;
     int flags = 0;
 };
 
 // Every layout, the most specific first.
 const QList<Layout> &All();
+
+// The label of the group path in the notes, which goes after every other
+// labelled value, where the KeePass XML export looks for it.
+extern const QString GroupLabel;
 
 // The layout the header belongs to, or none.
 const Layout *Recognise(const QStringList &header);

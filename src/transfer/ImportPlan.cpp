@@ -22,14 +22,20 @@ QString contentKey(const Record &r)
 }
 
 // The record as the store keeps it: a one-time password that codes cannot be
-// computed from (a counter-based one, say) goes into the notes under its label.
+// computed from (a counter-based one, say) goes into the notes under its label,
+// before the group line that an export looks for last.
 Record asStored(Record r)
 {
     if (!r.otp.isEmpty() && !PassItem::CheckOtp(r.otp)) {
-        if (!r.notes.isEmpty())
-            r.notes += u'\n';
-        r.notes += QStringLiteral("One-time password: ") + r.otp;
+        const QString line = QStringLiteral("One-time password: ") + r.otp;
+        const qsizetype last = r.notes.lastIndexOf(u'\n') + 1;
+        if (r.inNotes.contains(QStringLiteral("Group"))
+            && QStringView(r.notes).sliced(last).startsWith(QStringLiteral("Group: ")))
+            r.notes.insert(last, line + u'\n');
+        else
+            r.notes += (r.notes.isEmpty() ? QString() : QStringLiteral("\n")) + line;
         r.otp.clear();
+        r.inNotes << QStringLiteral("One-time password");
     }
     return r;
 }

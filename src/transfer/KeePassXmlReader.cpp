@@ -1,7 +1,11 @@
 #include "transfer/KeePassXmlReader.h"
 
+#include "Counted.h"
+#include "transfer/KeePassOtpFields.h"
+#include "transfer/KeePassReferences.h"
 #include "transfer/NoteLabels.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QXmlStreamEntityDeclaration>
 #include <QXmlStreamReader>
@@ -12,8 +16,29 @@ namespace KeePassXmlReader {
 
 namespace {
 
+using Transfer::LeftOut;
 using Transfer::ReadResult;
 using Transfer::Record;
+
+// An entry as the file holds it, before references are resolved.
+struct RawEntry {
+    qsizetype line = 0;
+    KeePassReferences::Target strings;
+    QString tags;
+    QStringList attachments;
+    qsizetype history = 0;
+    bool deleted = false;
+    QString group;
+};
+
+QString uuidHex(const QString &base64)
+{
+    return QString::fromLatin1(QByteArray::fromBase64(base64.trimmed().toLatin1()).toHex().toUpper());
+}
+
+const QString ExportInstead = QStringLiteral(
+        "Import the .kdbx database itself, or export it as XML from KeePassXC (keepassxc-cli "
+        "export --format xml) or KeePass 2 (File > Export > KeePass XML (2.x)).");
 
 const QString EntitiesRead = QStringLiteral(
         "Vaultrine reads no entity but the five that XML predefines (&amp; &lt; &gt; &quot; "
@@ -31,7 +56,9 @@ public:
             return failure(QStringLiteral("the file is XML but not KeePass XML (its first "
                                           "element is not KeePassFile)."));
         while (nextStartElement()) {
-            if (m_xml.name() == u"Root")
+            if (m_xml.name() == u"Meta")
+                readMeta();
+            else if (m_xml.name() == u"Root")
                 readRoot();
             else
                 skipElement();
@@ -39,6 +66,7 @@ public:
         if (m_xml.hasError())
             return failure(m_xml.errorString() + u'.');
         m_out.product = QStringLiteral("KeePass XML");
+        finish();
         return m_out;
     }
 
@@ -106,19 +134,32 @@ private:
         }
     }
 
+    // The recycle bin's UUID; all zeros when there is none.
+    void readMeta()
+    {
+        while (nextStartElement()) {
+            if (m_xml.name() == u"RecycleBinUUID")
+                m_recycleBin = uuidHex(readText());
+            else
+                skipElement();
+        }
+    }
+
     void readRoot()
     {
         while (nextStartElement()) {
             if (m_xml.name() == u"Group")
-                readGroup(1);
+                readGroup(1, false);
             else
                 skipElement();
         }
     }
 
     // The root group's name is the database's and is not part of the path.
-    // The path grows and shrinks in place as groups open and close.
-    void readGroup(int depth)
+    // The path grows and shrinks in place as groups open and close. A group
+    // names itself by its UUID before its entries, so that the recycle bin is
+    // known when its entries come.
+    void readGroup(int depth, bool deleted)
     {
         if (depth > MaxGroupDepth) {
             m_xml.raiseError(QStringLiteral("the groups nest deeper than %1 levels, more than "
@@ -129,14 +170,19 @@ private:
         }
         const qsizetype outer = m_path.size();
         while (nextStartElement()) {
-            if (m_xml.name() == u"Name") {
+            if (m_xml.name() == u"UUID") {
+                const QString uuid = uuidHex(readText());
+                if (!m_recycleBin.isEmpty() && uuid == m_recycleBin
+                    && uuid.count(u'0') != uuid.size())
+                    deleted = true;
+            } else if (m_xml.name() == u"Name") {
                 const QString name = readText();
                 if (depth > 1)
                     m_path << name;
             } else if (m_xml.name() == u"Entry") {
-                readEntry();
+                readEntry(deleted);
             } else if (m_xml.name() == u"Group") {
-                readGroup(depth + 1);
+                readGroup(depth + 1, deleted);
             } else {
                 skipElement();
             }
@@ -144,39 +190,33 @@ private:
         m_path.resize(outer);
     }
 
-    void readEntry()
+    void readEntry(bool deleted)
     {
-        Record r;
-        r.line = m_xml.lineNumber();
-        QList<std::pair<QString, QString>> others;
+        RawEntry e;
+        e.line = m_xml.lineNumber();
+        e.deleted = deleted;
+        e.group = m_path.join(u'/');
         while (nextStartElement()) {
-            if (m_xml.name() != u"String") {
+            if (m_xml.name() == u"UUID") {
+                e.strings.uuid = uuidHex(readText());
+            } else if (m_xml.name() == u"String") {
+                e.strings.fields.append(readString());
+            } else if (m_xml.name() == u"Tags") {
+                e.tags = readText();
+            } else if (m_xml.name() == u"Binary") {
+                e.attachments << readString().first;
+            } else if (m_xml.name() == u"History") {
+                while (nextStartElement()) {
+                    if (m_xml.name() == u"Entry")
+                        ++e.history;
+                    skipElement();
+                }
+            } else {
                 skipElement();
-                continue;
             }
-            const auto [key, value] = readString();
-            if (key == u"Title")
-                r.site = value;
-            else if (key == u"UserName")
-                r.userName = value;
-            else if (key == u"Password")
-                r.password = value;
-            else if (key == u"URL")
-                r.url = value;
-            else if (key == u"Notes")
-                r.notes = value;
-            else if (key == u"otp")
-                r.otp = value;
-            else
-                others.append({key, value});
         }
-        NoteLabels::Notes notes(std::move(r.notes));
-        notes.Append(QStringLiteral("Group"), m_path.join(u'/'));
-        for (const auto &[key, value] : others)
-            notes.Append(key, value);
-        r.notes = notes.Take();
         if (!m_xml.hasError())
-            m_out.records.append(std::move(r));
+            m_entries.append(std::move(e));
     }
 
     std::pair<QString, QString> readString()
@@ -184,14 +224,106 @@ private:
         QString key;
         QString value;
         while (nextStartElement()) {
-            if (m_xml.name() == u"Key")
+            if (m_xml.name() == u"Key") {
                 key = readText();
-            else if (m_xml.name() == u"Value")
+            } else if (m_xml.name() == u"Value") {
+                const bool encrypted =
+                        m_xml.attributes().value(QStringLiteral("Protected")) == u"True";
                 value = readText();
-            else
+                if (encrypted && !value.trimmed().isEmpty())
+                    m_xml.raiseError(QStringLiteral("the value of \"%1\" is marked Protected and "
+                                                    "is still encrypted: the file is the XML "
+                                                    "inside a KeePass database, not an export. %2")
+                                             .arg(key, ExportInstead));
+            } else {
                 skipElement();
+            }
         }
         return {key, value};
+    }
+
+    // Entries into records once every entry is known, since a reference may
+    // point to an entry further down the file.
+    void finish()
+    {
+        QList<KeePassReferences::Target> targets;
+        targets.reserve(m_entries.size());
+        for (const RawEntry &e : m_entries)
+            targets.append(e.strings);
+        const KeePassReferences::Resolver resolver(targets);
+        for (const RawEntry &e : m_entries) {
+            const QString title = valueOf(e.strings.fields, QStringLiteral("Title"));
+            if (e.deleted) {
+                m_out.leftOut.append({e.line, QStringLiteral("\"%1\" is in the recycle bin; "
+                                                              "deleted entries are not imported.")
+                                                      .arg(title)});
+                continue;
+            }
+            m_out.records.append(recordOf(e, resolver));
+        }
+    }
+
+    static QString valueOf(const KeePassOtpFields::Fields &fields, const QString &key)
+    {
+        for (const auto &[k, v] : fields)
+            if (k == key)
+                return v;
+        return QString();
+    }
+
+    Record recordOf(const RawEntry &e, const KeePassReferences::Resolver &resolver)
+    {
+        static const QHash<QString, QString> named{{"Title", "title"},
+                                                    {"UserName", "user name"},
+                                                    {"Password", "password"},
+                                                    {"URL", "address"},
+                                                    {"Notes", "notes"}};
+        KeePassOtpFields::Fields fields;
+        for (const auto &[key, value] : e.strings.fields) {
+            QStringList missing;
+            fields.append({key, resolver.Resolve(value, missing)});
+            for (const QString &reference : missing)
+                m_out.leftOut.append(
+                        {e.line, QStringLiteral("the %1 of \"%2\" refers to an entry that is not "
+                                                "in the file (%3); the reference is stored as "
+                                                "text.")
+                                         .arg(named.value(key, QStringLiteral("field \"%1\"")
+                                                                       .arg(key)),
+                                              valueOf(e.strings.fields, QStringLiteral("Title")),
+                                              reference)});
+        }
+        Record r;
+        r.line = e.line;
+        QStringList used;
+        r.site = valueOf(fields, QStringLiteral("Title"));
+        r.userName = valueOf(fields, QStringLiteral("UserName"));
+        r.password = valueOf(fields, QStringLiteral("Password"));
+        r.url = valueOf(fields, QStringLiteral("URL"));
+        if (const auto otp = KeePassOtpFields::Find(fields, r.site, r.userName)) {
+            r.otp = otp->otp;
+            used = otp->used;
+        }
+        NoteLabels::Notes notes(valueOf(fields, QStringLiteral("Notes")));
+        for (const auto &[key, value] : fields)
+            if (!named.contains(key) && !used.contains(key))
+                notes.Append(key, value);
+        notes.Append(QStringLiteral("Tags"), e.tags);
+        notes.Append(QStringLiteral("Group"), e.group);
+        r.inNotes = notes.Labels();
+        r.notes = notes.Take();
+        if (e.history > 0)
+            m_out.leftOut.append({e.line, QStringLiteral("\"%1\" has %2 in its history; "
+                                                          "history is not imported.")
+                                                  .arg(r.site,
+                                                       Counted(e.history,
+                                                               QStringLiteral("older version"),
+                                                               QStringLiteral("older versions")))});
+        for (const QString &name : e.attachments)
+            m_out.leftOut.append({e.line, QStringLiteral("the attachment \"%1\" of \"%2\" is not "
+                                                          "imported; save it from the keeper "
+                                                          "that wrote the file.")
+                                                  .arg(name, r.site)});
+        return r;
     }
 
     // The element's text, any child element skipped.
@@ -212,6 +344,8 @@ private:
 
     QXmlStreamReader m_xml;
     QStringList m_path;
+    QString m_recycleBin;
+    QList<RawEntry> m_entries;
     ReadResult m_out;
 };
 

@@ -18,6 +18,8 @@ void Notes::Append(const QString &label, const QString &value)
         m_text += u'\n';
     m_text += line;
     remember(line);
+    if (!m_labels.contains(label))
+        m_labels << label;
 }
 
 void Notes::remember(QStringView text)

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // What a record has no field for goes into its notes as "Label: value", one
 // labelled value a line.
@@ -19,12 +20,15 @@ public:
 
     const QString &Text() const { return m_text; }
     QString Take() { return std::move(m_text); }
+    // The labels appended so far, each once, in the order first used.
+    const QStringList &Labels() const { return m_labels; }
 
 private:
     void remember(QStringView text);
 
     QString m_text;
     QSet<QString> m_lines;
+    QStringList m_labels;
 };
 
 } // namespace NoteLabels

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What moves in and out of Vaultrine: one entry as another keeper writes it,
 // whatever the file's layout.
@@ -17,6 +18,9 @@ struct Record {
     QString otp;
     // The file's line on which the record begins, counted from 1.
     qsizetype line = 0;
+    // The labels under which the import put values into the notes, having no
+    // field for them, for the summary.
+    QStringList inNotes = {};
 
     // Two records are the same entry when all six fields are equal.
     bool SameFields(const Record &other) const

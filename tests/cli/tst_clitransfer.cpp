@@ -56,6 +56,8 @@ private slots:
     void exportRefusesWhatTheFormatCannotHold();
     void importingTwiceAddsNothing_data();
     void importingTwiceAddsNothing();
+    void importSaysWhatItStoredAndLeftOut_data();
+    void importSaysWhatItStoredAndLeftOut();
 };
 
 void TestCliTransfer::exportImportsBackExactly_data()
@@ -177,6 +179,64 @@ void TestCliTransfer::importingTwiceAddsNothing()
              qPrintable(second.err));
     QVERIFY2(!second.err.contains("Renamed"), qPrintable(second.err));
     QCOMPARE(readBytes(dir.filePath("Data.txt")), stored);
+}
+
+// The exit status is 0 only when everything of the file is in the store; what
+// went into the notes for want of a field is said, what was left out listed.
+void TestCliTransfer::importSaysWhatItStoredAndLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<Entries>("stored");
+    QTest::addColumn<QStringList>("err");
+
+    QTest::newRow("Apple Passwords: the OTPAuth column is the one-time password")
+            << QByteArray("Title,URL,Username,Password,Notes,OTPAuth\n"
+                          "Bank,https://bank.example,alice,pw,,") + Totp.toUtf8() + "\n"
+            << 0 << Entries{{"Bank", "alice", "pw", "https://bank.example", "", Totp}}
+            << QStringList{"Imported 1 entry from the Apple Passwords export."};
+    QTest::newRow("a counter-based one-time password kept in the notes is said")
+            << QByteArray("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\"\r\n"
+                          "\"Root/Web\",\"Mail\",\"me\",\"pw\",\"\",\"\",\"otpauth://hotp/M?secret=JBSWY3DP\"\r\n")
+            << 0
+            << Entries{{"Mail", "me", "pw", "", "One-time password: otpauth://hotp/M?secret=JBSWY3DP\nGroup: Web", ""}}
+            << QStringList{"Stored in the notes under a label, having no field of their own: "
+                           "Group (1 entry), One-time password (1 entry)."};
+    QTest::newRow("KeePass XML: a history version listed, exit 4")
+            << QByteArray("<?xml version=\"1.0\"?><KeePassFile><Root><Group><Name>R</Name>\n"
+                          "<Entry><String><Key>Title</Key><Value>Bank</Value></String>"
+                          "<String><Key>Password</Key><Value>x</Value></String>"
+                          "<History><Entry/></History></Entry>"
+                          "</Group></Root></KeePassFile>")
+            << 4 << Entries{{"Bank", "", "x", "", "", ""}}
+            << QStringList{"Left out, line 2: \"Bank\" has 1 older version in its history; history "
+                           "is not imported.",
+                           "Imported 1 entry from the KeePass XML export; 1 item left out, listed "
+                           "above."};
+    QTest::newRow("NordPass without a type column: a card listed, exit 4")
+            << QByteArray("name,url,username,password,note,cardholdername,cardnumber,cvc,"
+                          "expirydate,zipcode,folder\n"
+                          "Shop,https://shop.example,me,pw,,,,,,,\n"
+                          "Visa,,,,,Jo,4111111111111111,123,12/30,,\n")
+            << 4 << Entries{{"Shop", "me", "pw", "https://shop.example", "", ""}}
+            << QStringList{"Left out, line 3: \"Visa\" is a card; Vaultrine keeps logins and notes "
+                           "only."};
+}
+
+void TestCliTransfer::importSaysWhatItStoredAndLeftOut()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, status);
+    QFETCH(Entries, stored);
+    QFETCH(QStringList, err);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export");
+    QVERIFY(writeBytes(path, file));
+    const CliResult r = runCli(dir.path(), {"import", "--compatible", path}, keyLine() + keyLine());
+    QVERIFY2(r.status == status, qPrintable(r.err));
+    QCOMPARE(storedEntries(dir.path()), stored);
+    for (const QString &line : err)
+        QVERIFY2(r.err.contains(line), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestCliTransfer)

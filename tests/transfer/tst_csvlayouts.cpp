@@ -56,26 +56,26 @@ void TestCsvLayouts::layout_data()
                      "URL: https://x.com\nGroup: Social", T},
                     {"3", "Wifi code", "", "", "", "The code is 1234", ""},
                     {"4", "GitLab", "dev", "p\"w", "https://gitlab.example",
-                     "two\nlines\nGroup: Work/Dev\nFields: PIN: 77",
+                     "two\nlines\nFields: PIN: 77\nGroup: Work/Dev",
                      "otpauth://totp/GitLab:dev?secret=" + T}}
             << Lines{} << 0;
     QTest::newRow("NordPass: folder row skipped, card left out, note kept")
             << "nordpass.csv" << "NordPass"
             << Rows{{"2", "Shop", "buyer", "pw", "https://shop.example",
-                     "Group: Personal\nURL: https://m.shop.example", ""},
+                     "URL: https://m.shop.example\nGroup: Personal", ""},
                     {"5", "Door", "", "", "", "code 42", ""}}
             << Lines{4} << 1;
-    QTest::newRow("Proton Pass: email is the user name when username is empty")
+    QTest::newRow("Proton Pass: email is the user name when username is empty; several URLs")
             << "protonpass.csv" << "Proton Pass"
             << Rows{{"2", "Proton", "me@proton.me", "pw1", "https://account.proton.me",
-                     "Group: Personal", "otpauth://totp/Proton?secret=" + T},
+                     "URL: https://proton.me/\nGroup: Personal", "otpauth://totp/Proton?secret=" + T},
                     {"3", "Forum", "fan", "pw2", "https://forum.example",
                      "hello\nEmail: me@proton.me\nGroup: Personal", ""}}
             << Lines{4, 5} << 0;
     QTest::newRow("Dashlane credentials.csv: further user names and the OTP secret")
             << "credentials.csv" << "Dashlane"
             << Rows{{"2", "Example", "me@example.com", "pw", "https://example.com",
-                     "Group: Shopping\nUsername 2: alt@example.com", T},
+                     "Username 2: alt@example.com\nGroup: Shopping", T},
                     {"3", "Example", "bob", "pw2", "https://example.com", "a note", ""}}
             << Lines{} << 0;
     QTest::newRow("pass: login, else email; otpauth")
@@ -85,24 +85,29 @@ void TestCsvLayouts::layout_data()
                      "otpauth://totp/Bank:jdoe?secret=" + T},
                     {"3", "Mailbox", "me@example.com", "pw2", "", "", ""}}
             << Lines{} << 0;
-    QTest::newRow("RoboForm: folder and match address into the notes")
+    QTest::newRow("RoboForm: folder, match address and the cells past the header into the notes")
             << "roboform.csv" << "RoboForm"
             << Rows{{"2", "Amazon", "buyer", "pw", "https://www.amazon.com/",
-                     "Group: /Shopping\nURL: https://www.amazon.com/ap/signin", ""}}
+                     "URL: https://www.amazon.com/ap/signin\nGroup: Shopping", ""},
+                    {"3", "Bank", "jo", "pw", "https://bank.example/",
+                     "Fields: User ID$,txt,jo\nGroup: Finance", ""}}
             << Lines{} << 0;
-    QTest::newRow("LastPass: five entities decoded once, secure note without address")
+    QTest::newRow("LastPass: five entities decoded once, secure note without address, card and "
+                  "address notes left out")
             << "lastpass.csv" << "LastPass"
             << Rows{{"2", "Shop", "me", "p&w<1", "https://shop.example", "Group: Shopping", ""},
                     {"3", "Server notes", "", "", "",
                      "NoteType:Server\nHostname:db & co\nGroup: Secure Notes", ""},
                     {"5", "A", "u", "&lt;", "https://a.example", "", ""}}
-            << Lines{} << 0;
-    QTest::newRow("KeePassXC: TOTP column, no second Group line")
+            << Lines{6, 9} << 0;
+    QTest::newRow("KeePassXC: TOTP column, the group below the root as in its XML, no second "
+                  "Group line, the recycle bin left out")
             << "keepassxc.csv" << "KeePassXC"
-            << Rows{{"2", "Forum", "fan", "pw", "https://forum.example", "hi\nGroup: Root/Web",
+            << Rows{{"2", "Forum", "fan", "pw", "https://forum.example", "hi\nGroup: Web",
                      "otpauth://totp/Forum:fan?secret=" + T},
-                    {"3", "Blog", "b", "pw", "", "Group: Root/Web", ""}}
-            << Lines{} << 0;
+                    {"3", "Blog", "b", "pw", "", "Group: Web", ""},
+                    {"4", "Top", "t", "pw", "", "", ""}}
+            << Lines{5} << 0;
     QTest::newRow("KeePass 2: quotes and backslashes escaped with a backslash")
             << "keepass2.csv" << "KeePass 2"
             << Rows{{"2", "Quote \"test\"", "user\\name", "p\"w", "https://k.example", "c:\\dir",
@@ -114,6 +119,36 @@ void TestCsvLayouts::layout_data()
                      "note text\nEmail: guy@example.com", ""},
                     {"3", "just a secure note", "", "", "", "super secret content", ""}}
             << Lines{} << 0;
+    QTest::newRow("Apple Passwords: the OTPAuth column is the one-time password")
+            << "apple.csv" << "Apple Passwords"
+            << Rows{{"2", "example.com (me@example.com)", "me@example.com", "pw1",
+                     "https://example.com/", "a note",
+                     "otpauth://totp/example.com:me%40example.com?secret=" + T
+                             + "&algorithm=SHA1&digits=6&period=30"},
+                    {"3", "shop.example (buyer)", "buyer", "pw2", "https://shop.example/", "", ""}}
+            << Lines{} << 0;
+    QTest::newRow("older Safari: no Notes column")
+            << "safari.csv" << "Apple Passwords"
+            << Rows{{"2", "bank.example (jo)", "jo", "pw", "https://bank.example/", "",
+                     "otpauth://totp/Bank:jo?secret=" + T}}
+            << Lines{} << 0;
+    QTest::newRow("1Password 8: OTPAuth, tags into the notes, an archived item left out")
+            << "1password.csv" << "1Password"
+            << Rows{{"2", "GitHub", "octocat", "pw1", "https://github.com",
+                     "my note\nTags: work,dev", "otpauth://totp/GitHub:octocat?secret=" + T}}
+            << Lines{3} << 0;
+    QTest::newRow("Proton Pass without the email column: one-time secret, several URLs")
+            << "protonpass-noemail.csv" << "Proton Pass"
+            << Rows{{"2", "Door", "", "", "", "code 42\nGroup: Personal", ""},
+                    {"3", "Proton", "me@proton.me", "pw1", "https://account.proton.me/",
+                     "login note\nURL: https://proton.me/\nGroup: Personal",
+                     "otpauth://totp/Proton?secret=" + T}}
+            << Lines{4} << 0;
+    QTest::newRow("NordPass without a type column: folder skipped, card and identity left out")
+            << "nordpass-old.csv" << "NordPass"
+            << Rows{{"3", "Admin", "admin", "pw", "https://admin.example", "Group: Work", ""},
+                    {"4", "Door", "", "", "", "code 42", ""}}
+            << Lines{5, 6} << 1;
     QTest::newRow("Chrome: two accounts on one site both read")
             << "chrome.csv" << "browser"
             << Rows{{"2", "Google", "a@example.com", "pw1", "https://accounts.google.com", "", ""},
@@ -183,6 +218,9 @@ void TestCsvLayouts::separator_data()
     QTest::newRow("a header that splits by ; only")
             << "\"name\";\"url\";\"username\";\"password\"\nA;a.example;me;pw\n"
             << Rows{{"2", "A", "me", "pw", "a.example", "", ""}} << Lines{};
+    QTest::newRow("a header whose last name is quoted over two lines")
+            << "name,url,username,password,\"extra\ninfo\"\nA,a.example,me,pw,x\n"
+            << Rows{{"3", "A", "me", "pw", "a.example", "", ""}} << Lines{};
     QTest::newRow("a row of the wrong width does not block the others")
             << "name,url,username,password\nA,u,n\nB,u,n,p\n"
             << Rows{{"3", "B", "n", "p", "u", "", ""}} << Lines{2};

@@ -5,8 +5,10 @@
 #include <QTest>
 
 // KeePass 2 XML: every entry of every group with its notes and one-time
-// password, history left aside, no entity but XML's own, groups nested within
-// bounds; and what the writer writes reads back whole, or is refused.
+// password (KeePassXC's, KeePass 2's and its plug-ins'), references resolved,
+// the recycle bin, history and attachments listed as left out, no entity but
+// XML's own, groups nested within bounds; and what the writer writes reads back
+// whole, or is refused.
 class TestKeePassXml : public QObject {
     Q_OBJECT
 private slots:
@@ -51,14 +53,34 @@ QString nested(int levels, const QString &eachGroup, const QString &innermost)
     return xml + QStringLiteral("</Root></KeePassFile>");
 }
 
-QString file(const QString &groups)
+QString file(const QString &groups, const QString &recycleBin = QString())
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                          "<KeePassFile><Meta><Generator>x</Generator></Meta><Root>"
+                          "<KeePassFile><Meta><Generator>x</Generator>"
+                          "<RecycleBinUUID>%2</RecycleBinUUID></Meta><Root>"
                           "<Group><Name>Passwords</Name>%1</Group>"
                           "<DeletedObjects/></Root></KeePassFile>")
-            .arg(groups);
+            .arg(groups, recycleBin.isEmpty() ? QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA==") : recycleBin);
 }
+
+QString field(const QString &key, const QString &value)
+{
+    return QStringLiteral("<String><Key>%1</Key><Value>%2</Value></String>").arg(key, value);
+}
+
+// An entry with its own UUID (base64) and fields.
+QString entryWith(const QString &uuid, const QString &fields)
+{
+    return QStringLiteral("<Entry><UUID>%1</UUID>%2</Entry>").arg(uuid, fields);
+}
+
+QString uri(const QString &title, const QString &secret, const QString &rest = QString())
+{
+    return QStringLiteral("otpauth://totp/%1:u?secret=%2").arg(title, secret)
+            + (rest.isEmpty() ? QStringLiteral("&period=30&digits=6&algorithm=SHA1") : rest);
+}
+
+const QString Rfc = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
 
 Rows rowsOf(const Transfer::ReadResult &read)
 {
@@ -75,14 +97,16 @@ void TestKeePassXml::read_data()
 {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QStringList>("leftOut");
 
     QTest::newRow("the same title in two groups, group paths below the root")
             << file(entry("Mail") + "<Group><Name>Web</Name>" + entry("Mail")
                     + "<Group><Name>Old</Name>" + entry("Forum") + "</Group></Group>")
             << Rows{{"2", "Mail", "u", "p", "", "", ""},
                     {"2", "Mail", "u", "p", "", "Group: Web", ""},
-                    {"2", "Forum", "u", "p", "", "Group: Web/Old", ""}};
-    QTest::newRow("notes, otp, further fields; history not imported")
+                    {"2", "Forum", "u", "p", "", "Group: Web/Old", ""}}
+            << QStringList{};
+    QTest::newRow("notes, otp, further fields; history listed")
             << file(entry("Bank",
                           "<String><Key>Notes</Key><Value>line 1\nline 2</Value></String>"
                           "<String><Key>otp</Key><Value>otpauth://totp/B?secret=JBSWY3DPEHPK3PXP"
@@ -91,24 +115,99 @@ void TestKeePassXml::read_data()
                           "<String><Key>PIN</Key><Value>1234</Value></String>"
                           "<History>" + entry("Old bank") + "</History>"))
             << Rows{{"2", "Bank", "u", "p", "https://b.example", "line 1\nline 2\nPIN: 1234",
-                     "otpauth://totp/B?secret=JBSWY3DPEHPK3PXP&digits=8"}};
+                     "otpauth://totp/B?secret=JBSWY3DPEHPK3PXP&digits=8"}}
+            << QStringList{"\"Bank\" has 1 older version in its history; history is not imported."};
     QTest::newRow("the predefined entities and character references")
             << file(entry("E", "<String><Key>Notes</Key><Value>&lt;&amp;&gt;&quot;&apos;&#13;"
                                "&#x1F511;</Value></String>"))
-            << Rows{{"2", "E", "u", "p", "", "<&>\"'\r\U0001F511", ""}};
+            << Rows{{"2", "E", "u", "p", "", "<&>\"'\r\U0001F511", ""}} << QStringList{};
     QTest::newRow("groups nested 256 levels deep, the root the first")
             << nested(MaxGroupDepth, "<Name>g</Name>", entry("Deep"))
             << Rows{{QString::number(MaxGroupDepth + 2), "Deep", "u", "p", "",
-                     "Group: " + QStringList(MaxGroupDepth - 1, "g").join(u'/'), ""}};
+                     "Group: " + QStringList(MaxGroupDepth - 1, "g").join(u'/'), ""}}
+            << QStringList{};
+    QTest::newRow("the recycle bin and the groups in it left out, listed")
+            << file(entry("Live") + "<Group><UUID>AQIDBAUGBwgJCgsMDQ4PEA==</UUID>"
+                    "<Name>Recycle Bin</Name>" + entry("Gone") + "<Group><UUID>"
+                    "AAAAAAAAAAAAAAAAAAAAAQ==</UUID><Name>Old</Name>" + entry("Gone too")
+                    + "</Group></Group><Group><Name>Web</Name>" + entry("Kept") + "</Group>",
+                    "AQIDBAUGBwgJCgsMDQ4PEA==")
+            << Rows{{"2", "Live", "u", "p", "", "", ""},
+                    {"2", "Kept", "u", "p", "", "Group: Web", ""}}
+            << QStringList{"\"Gone\" is in the recycle bin; deleted entries are not imported.",
+                           "\"Gone too\" is in the recycle bin; deleted entries are not imported."};
+    QTest::newRow("tags and custom fields before the group; history and attachments listed")
+            << file("<Group><Name>Web</Name>"
+                    + entry("Mail", field("PIN", "77") + "<Tags>work;mail</Tags>"
+                                    "<Binary><Key>scan.pdf</Key><Value Ref=\"0\"/></Binary>"
+                                    "<Binary><Key>key.asc</Key><Value Ref=\"1\"/></Binary>"
+                                    "<History>" + entry("Mail") + entry("Mail") + "</History>")
+                    + "</Group>")
+            << Rows{{"2", "Mail", "u", "p", "", "PIN: 77\nTags: work;mail\nGroup: Web", ""}}
+            << QStringList{"\"Mail\" has 2 older versions in its history; history is not imported.",
+                           "the attachment \"scan.pdf\" of \"Mail\" is not imported; save it from "
+                           "the keeper that wrote the file.",
+                           "the attachment \"key.asc\" of \"Mail\" is not imported; save it from "
+                           "the keeper that wrote the file."};
+    QTest::newRow("field references resolved by UUID and by search, further down the file too")
+            << file(entryWith("AAAAAAAAAAAAAAAAAAAAAg==",
+                              field("Title", "Shop") + field("UserName", "{REF:U@T:main acc}")
+                                      + field("Password", "pre-{REF:P@I:000102030405060708090A0B0C0D0E0F}")
+                                      + field("URL", "{REF:A@I:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF}")
+                                      + field("Notes", "{REF:N@O:blue}"))
+                    + entryWith("AAECAwQFBgcICQoLDA0ODw==",
+                                field("Title", "Main account") + field("UserName", "me")
+                                        + field("Password", "{REF:T@U:me}!")
+                                        + field("Notes", "shared") + field("Colour", "blue")))
+            << Rows{{"2", "Shop", "me", "pre-Main account!",
+                     "{REF:A@I:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF}", "shared", ""},
+                    {"2", "Main account", "me", "Main account!", "", "shared\nColour: blue", ""}}
+            << QStringList{"the address of \"Shop\" refers to an entry that is not in the file "
+                           "({REF:A@I:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF}); the reference is stored "
+                           "as text."};
+    QTest::newRow("one-time passwords of KeePass 2, KeeOtp, KeeTrayTOTP and KeePassXC")
+            << file(entry("Base32", field("TimeOtp-Secret-Base32", "JBSW Y3DP EHPK 3PXP")
+                                            + field("TimeOtp-Length", "8")
+                                            + field("TimeOtp-Period", "60")
+                                            + field("TimeOtp-Algorithm", "HMAC-SHA-256"))
+                    + entry("Utf8", field("TimeOtp-Secret", "12345678901234567890"))
+                    + entry("Hex", field("TimeOtp-Secret-Hex",
+                                         "3132333435363738393031323334353637383930"))
+                    + entry("Base64", field("TimeOtp-Secret-Base64",
+                                            "MTIzNDU2Nzg5MDEyMzQ1Njc4OTA=")
+                                              + field("TimeOtp-Algorithm", "HMAC-SHA-512"))
+                    + entry("KeeOtp", field("otp", "key=JBSWY3DPEHPK3PXP&amp;size=8&amp;step=60"))
+                    + entry("Tray", field("TOTP Seed", "JBSWY3DPEHPK3PXP")
+                                            + field("TOTP Settings", "45;7"))
+                    + entry("XC", field("otp", "otpauth://totp/XC?secret=JBSWY3DPEHPK3PXP")
+                                          + field("TimeOtp-Secret", "other")))
+            << Rows{{"2", "Base32", "u", "p", "", "",
+                     uri("Base32", "JBSWY3DPEHPK3PXP", "&period=60&digits=8&algorithm=SHA256")},
+                    {"2", "Utf8", "u", "p", "", "", uri("Utf8", Rfc)},
+                    {"2", "Hex", "u", "p", "", "", uri("Hex", Rfc)},
+                    {"2", "Base64", "u", "p", "", "",
+                     uri("Base64", Rfc, "&period=30&digits=6&algorithm=SHA512")},
+                    {"2", "KeeOtp", "u", "p", "", "",
+                     uri("KeeOtp", "JBSWY3DPEHPK3PXP", "&period=60&digits=8&algorithm=SHA1")},
+                    {"2", "Tray", "u", "p", "", "",
+                     uri("Tray", "JBSWY3DPEHPK3PXP", "&period=45&digits=7&algorithm=SHA1")},
+                    {"2", "XC", "u", "p", "", "TimeOtp-Secret: other",
+                     "otpauth://totp/XC?secret=JBSWY3DPEHPK3PXP"}}
+            << QStringList{};
 }
 
 void TestKeePassXml::read()
 {
     QFETCH(QString, xml);
     QFETCH(Rows, rows);
+    QFETCH(QStringList, leftOut);
     const auto read = KeePassXmlReader::Read(xml);
     QVERIFY2(read, qPrintable(read ? QString() : read.error().reason));
     QCOMPARE(rowsOf(read.value()), rows);
+    QStringList reasons;
+    for (const Transfer::LeftOut &item : read.value().leftOut)
+        reasons << item.reason;
+    QCOMPARE(reasons, leftOut);
 }
 
 void TestKeePassXml::refused_data()
@@ -152,6 +251,12 @@ void TestKeePassXml::refused_data()
             << "line 259: the groups nest deeper than 256 levels";
     QTest::newRow("30,000 nested groups, refused at the first too deep")
             << nested(30000, QString(), QString()) << "line 259: the groups nest deeper";
+    QTest::newRow("a value still encrypted: the XML inside a database")
+            << file(entry("A", "<String><Key>Secret</Key>\n<Value Protected=\"True\">"
+                               "q83vASNFZ4k=</Value></String>"))
+            << "line 3: the value of \"Secret\" is marked Protected and is still "
+               "encrypted: the file is the XML inside a KeePass database, not an export. Import "
+               "the .kdbx database itself, or export it as XML";
     QTest::newRow("an entity reference in an element that is skipped")
             << QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE KeePassFile SYSTEM \"k.dtd\">"
                               "<KeePassFile><Meta>\n<Generator>&x;</Generator></Meta>"

@@ -18,8 +18,16 @@ Result<Transfer::ReadResult> Read(const QByteArray &bytes, const QString &layout
     const auto text = TextDecoding::Decode(bytes);
     if (!text)
         return text.error();
-    if (!layout.isEmpty())
+    if (!layout.isEmpty()) {
+        // Read as CSV rows, such a file would become entries of its markup.
+        const bool xml = KeePassXmlReader::LooksLikeXml(text.value());
+        if (xml || JsonImport::LooksLikeJson(text.value()))
+            return Error{ErrorKind::NotADataFile,
+                         QStringLiteral("the file is %1, not a CSV file without a header: import "
+                                        "it without --format.")
+                                 .arg(xml ? QStringLiteral("XML") : QStringLiteral("JSON"))};
         return HeaderlessCsv::Read(text.value(), layout);
+    }
     if (KeePassXmlReader::LooksLikeXml(text.value()))
         return KeePassXmlReader::Read(text.value());
     if (JsonImport::LooksLikeJson(text.value()))

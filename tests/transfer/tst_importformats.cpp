@@ -250,6 +250,9 @@ void TestImportFormats::refused_data()
     QTest::newRow("a file without a header names --format")
             << fixture("keeper.csv") << ""
             << "line 1: the header is not one a known export writes.";
+    QTest::newRow("--format on a JSON file")
+            << fixture("bitwarden.json") << "dashlane-legacy"
+            << "the file is JSON, not a CSV file without a header: import it without --format.";
     QTest::newRow("--format on a file with a header")
             << fixture("bitwarden-org.csv") << "keeper"
             << "line 1: the file begins with the header of a Bitwarden export, so it names its "

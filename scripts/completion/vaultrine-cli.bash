@@ -15,7 +15,7 @@ _vaultrine_cli_options() {
         rm) echo "$common --yes" ;;
         passwd) echo "$common --yes --sealed --compatible" ;;
         generate) echo "$common --length --symbols --no-lookalikes" ;;
-        import) echo "$common --compatible" ;;
+        import) echo "$common --compatible --format" ;;
         export) echo "$common --force --format" ;;
         merge) echo "$common --keep" ;;
     esac
@@ -45,7 +45,12 @@ _vaultrine_cli() {
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "csv keepass-xml" -- "$cur"))
+            # import names the layout of a header-less CSV; export its output.
+            if [[ " ${COMP_WORDS[*]} " == *" import "* ]]; then
+                COMPREPLY=($(compgen -W "keeper dashlane-legacy" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "csv keepass-xml" -- "$cur"))
+            fi
             return
             ;;
         --notes-file)

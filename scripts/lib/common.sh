@@ -7,12 +7,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # named for the xcb platform plugin that the tests under Xvfb run on
 # (qt6-base-dev brings it too). at-spi2-core and python3-pyatspi: the
 # accessibility bus and the reader of its tree, for the screen reader test.
-# bash-completion loads the completion that scripts/run installs.
+# bash-completion loads the completion that scripts/run installs. libzip-dev: the
+# 1Password export is a ZIP archive.
 PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xauth xdotool x11-utils
           xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev
           libsodium-dev libzxcvbn-dev pkg-config xclip desktop-file-utils hyperfine time binutils
           syncthing python3 keepassxc dbus-daemon strace zsh libx11-dev at-spi2-core
-          python3-pyatspi bash-completion)
+          python3-pyatspi bash-completion libzip-dev)
 
 install_missing() {
     local missing=()

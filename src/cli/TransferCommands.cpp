@@ -6,6 +6,7 @@
 #include "cli/EntryRecords.h"
 #include "cli/StoreSession.h"
 #include "transfer/CsvWriter.h"
+#include "transfer/HeaderlessCsv.h"
 #include "transfer/ImportFile.h"
 #include "transfer/ImportPlan.h"
 #include "transfer/KeePassXmlWriter.h"
@@ -55,7 +56,8 @@ void tellSummary(Console &console, const Transfer::ReadResult &read,
     std::stable_sort(leftOut.begin(), leftOut.end(),
                      [](const auto &a, const auto &b) { return a.line < b.line; });
     for (const Transfer::LeftOut &item : leftOut)
-        console.Err(QStringLiteral("Left out, line %1: %2").arg(item.line).arg(item.reason));
+        console.Err(item.line > 0 ? QStringLiteral("Left out, line %1: %2").arg(item.line).arg(item.reason)
+                                  : QStringLiteral("Left out: %1").arg(item.reason));
     QString summary = QStringLiteral("Imported %1 from the %2 export")
                               .arg(Counted(plan.toAdd.size(), QStringLiteral("entry"),
                                            QStringLiteral("entries")),
@@ -79,19 +81,34 @@ int Import(const QStringList &words, Console &console)
     CommandArgs args(
             QStringLiteral("import"), QStringLiteral("FILE"),
             QStringLiteral(
-                    "Adds the entries of another keeper's export: KeePass XML, or the CSV of "
-                    "1Password 8, Apple Passwords or Safari, Bitwarden, Dashlane "
-                    "(credentials.csv), Enpass, KeePass 2, KeePassXC, "
-                    "LastPass, NordPass, pass, Proton Pass, RoboForm or a browser. A second "
-                    "account on a site is kept as \"SITE (USERNAME)\"; a row equal to an entry "
-                    "is not stored twice; what an entry has no field for is listed as left out. "
-                    "Exit status 0: every item is in the store; 4: the store was written but "
-                    "items were left out (each listed with its line); 1: nothing was written."));
+                    "Adds the entries of another keeper's export: KeePass XML; the JSON of "
+                    "Bitwarden (unencrypted, a person's or an organization's) or Enpass; "
+                    "1Password's .1pux; or the CSV of 1Password 8, Apple Passwords or Safari, "
+                    "Bitwarden, Dashlane (credentials.csv), Enpass, KeePass 2, KeePassXC, "
+                    "LastPass, NordPass, pass, Proton Pass, RoboForm, Zoho Vault or a browser. "
+                    "Keeper's CSV and Dashlane's older one have no header: name their layout "
+                    "with --format. A second account on a site is kept as \"SITE (USERNAME)\"; a "
+                    "row equal to an entry is not stored twice; what an entry has no field for "
+                    "goes into its notes under a label; what Vaultrine does not keep (cards, "
+                    "identities, attachments, password history, archived and deleted items) is "
+                    "listed as left out. Exit status 0: every item is in the store; 4: the store "
+                    "was written but items were left out (each listed with its line or its "
+                    "title); 1: nothing was written."));
     args.AddFlag(QStringLiteral("compatible"),
                  QStringLiteral("If no store exists yet, create it in the compatible format that "
                                 "older versions read, instead of the sealed store."));
+    args.AddValue(QStringLiteral("format"), QStringLiteral("LAYOUT"),
+                  QStringLiteral("The layout of a CSV file without a header: keeper (Keeper's "
+                                 "export) or dashlane-legacy (Dashlane's older export). Every "
+                                 "other file names its own layout."));
     if (const auto done = args.Parse(words, 1, console))
         return *done;
+    const QString layout = args.Value(QStringLiteral("format"));
+    if (args.IsSet(QStringLiteral("format")) && !HeaderlessCsv::Names().contains(layout))
+        return UsageError(console, QStringLiteral("import"),
+                          QStringLiteral("--format takes %1, not \"%2\".")
+                                  .arg(HeaderlessCsv::Names().join(QStringLiteral(" or ")),
+                                       layout));
     const QString path = args.Positional(0);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -99,7 +116,7 @@ int Import(const QStringList &words, Console &console)
                                    QStringLiteral("%1 cannot be read: %2. Nothing has been "
                                                   "imported.")
                                            .arg(path, file.errorString())});
-    const auto read = ImportFile::Read(file.readAll());
+    const auto read = ImportFile::Read(file.readAll(), layout);
     if (!read)
         return Fail(console, Error{read.error().kind,
                                    QStringLiteral("%1 is not an export Vaultrine can read: %2 "

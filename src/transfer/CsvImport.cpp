@@ -380,9 +380,10 @@ Result<ReadResult> Read(const QString &text)
         return problem(header.lineNumber,
                        QStringLiteral("the header is not one a known export writes. Vaultrine "
                                       "reads the CSV exports of %1, and KeePass XML. A file "
-                                      "without a header, such as Dashlane's older export, cannot "
-                                      "be read: export again from Dashlane, whose current export "
-                                      "holds credentials.csv.")
+                                      "without a header names its layout: import Keeper's export "
+                                      "with --format keeper, and Dashlane's older export with "
+                                      "--format dashlane-legacy (Dashlane's current export holds "
+                                      "credentials.csv, which names itself).")
                                .arg(CsvLayouts::ProductNames()));
     dialect.backslashEscapes = layout->flags & CsvLayouts::BackslashEscapes;
     const auto rows = CsvReader::Parse(body, dialect);

@@ -18,6 +18,10 @@ QList<Layout> makeTable()
                        "login_username", "login_password", "login_totp"},
          "name", "login_username", "login_password", "login_uri", "notes", "login_totp", {},
          "type", {{"folder", Group}, {"fields", "Fields"}}, {}, SeveralUrls},
+        {"Bitwarden", {"collections", "type", "name", "notes", "fields", "login_uri",
+                       "login_username", "login_password", "login_totp"},
+         "name", "login_username", "login_password", "login_uri", "notes", "login_totp", {},
+         "type", {{"collections", Group}, {"fields", "Fields"}}, {}, SeveralUrls},
         {"NordPass", {"name", "url", "username", "password", "note", "cardholdername", "folder",
                       "type"},
          "name", "username", "password", "url", "note", {}, {"email", "Email"}, "type",
@@ -102,9 +106,10 @@ const Layout *Recognise(const QStringList &header)
 
 QString ProductNames()
 {
-    return QStringLiteral("1Password 8, Apple Passwords and Safari, Bitwarden, Dashlane "
-                          "(credentials.csv), Enpass, KeePass 2, KeePassXC, LastPass, NordPass, "
-                          "pass, Proton Pass, RoboForm, and the browsers' password exports "
+    return QStringLiteral("1Password 8, Apple Passwords and Safari, Bitwarden (a person's or an "
+                          "organization's), Dashlane (credentials.csv), Enpass, KeePass 2, "
+                          "KeePassXC, LastPass, NordPass, pass, Proton Pass, RoboForm, Zoho Vault, "
+                          "and the browsers' password exports "
                           "(name,url,username,password or url,username,password)");
 }
 

@@ -51,6 +51,8 @@ expect "bash: help's argument" "$commands" "$(complete_words vaultrine-cli help 
 expect "bash: --field's values" "site username password url otp notes" \
     "$(complete_words vaultrine-cli show Mail --field '')"
 expect "bash: --format's values" "csv keepass-xml" "$(complete_words vaultrine-cli export --format '')"
+expect "bash: import's --format values" "keeper dashlane-legacy" \
+    "$(complete_words vaultrine-cli import --format '')"
 expect "bash: -f's values" "password" "$(complete_words vaultrine-cli clip Mail -f pa)"
 for command in $commands; do
     expect "bash: options of $command" "${options[$command]}" \
@@ -107,6 +109,7 @@ expect "zsh: --dir's value" "<files -/>" "$(complete_zsh vaultrine-cli --dir '')
 expect "zsh: --field's values" "site username password url otp notes" \
     "$(complete_zsh vaultrine-cli show Mail --field '')"
 expect "zsh: --format's values" "keepass-xml" "$(complete_zsh vaultrine-cli export --format k)"
+expect "zsh: import's --format values" "keeper" "$(complete_zsh vaultrine-cli import --format k)"
 expect "zsh: merge's file" "<files >" "$(complete_zsh vaultrine-cli merge '')"
 expect "zsh: --notes-file's file" "<files >" "$(complete_zsh vaultrine-cli add Mail --notes-file '')"
 for command in $commands; do

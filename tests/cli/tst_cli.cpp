@@ -196,13 +196,13 @@ void TestCli::writingCommands_data()
                          << (Sample + QStringList{"Shop\tme\tShop pw é\tshop.example"});
     QTest::newRow("add --generate")
             << QStringList{"add", "Shop", "--generate"} << key
-            << (Sample + QStringList{"Shop\t\t?20\t"});
+            << (Sample + QStringList{"Shop\t\t?24\t"});
     QTest::newRow("add --generate --length 40")
             << QStringList{"add", "Shop", "--generate", "--length", "40"} << key
             << (Sample + QStringList{"Shop\t\t?40\t"});
     QTest::newRow("add --generate --no-lookalikes")
             << QStringList{"add", "Shop", "--generate", "--no-lookalikes"} << key
-            << (Sample + QStringList{"Shop\t\t?20\t"});
+            << (Sample + QStringList{"Shop\t\t?24\t"});
     QTest::newRow("edit keeps the place and the other fields")
             << QStringList{"edit", "mail", "--site", "Post", "--username", "you"} << key
             << QStringList{"Post\tyou\tp|w@Mail-1\thttps://mail.example.org", Sample[1], Sample[2]};

@@ -73,7 +73,7 @@ start_app
 LOGIN=$(wait_window Password)
 focus "$LOGIN"
 typed "horse battery"
-keys Tab
+keys Tab Tab                # past the eye that shows the password
 typed "horse battery"
 keys alt+t                # untick Strong encryption: the compatible format, which dump reads
 keys alt+s

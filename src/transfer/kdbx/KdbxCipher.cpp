@@ -62,7 +62,7 @@ Result<SecretBytes> Decrypt(Cipher cipher, const SecretBytes &key, const QByteAr
             && std::all_of(plain.Data() + plain.Size() - pad, plain.Data() + plain.Size(),
                            [pad](unsigned char b) { return b == pad; });
     if (!padded)
-        return Error{ErrorKind::NotADataFile,
+        return Error{ErrorKind::WrongPassword,
                      QStringLiteral("its encrypted content does not end as it must.")};
     plain.Truncate(plain.Size() - pad);
     return plain;

@@ -14,7 +14,7 @@ namespace Kdbx {
 
 // Decrypts the content with AES-256 or Twofish in CBC (its padding checked and
 // removed) or ChaCha20. A padding that is wrong is an error of kind
-// NotADataFile.
+// WrongPassword, since without an HMAC that is what a wrong key gives.
 Result<SecretBytes> Decrypt(Cipher cipher, const SecretBytes &key, const QByteArray &iv,
                             QByteArrayView cipherText);
 

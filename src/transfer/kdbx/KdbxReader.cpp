@@ -123,8 +123,9 @@ Result<Content> readKdbx4(const QByteArray &file, const Header &header, const Se
     if (!cipherText)
         return cipherText.error();
     auto plain = Decrypt(header.cipher, keys.value().cipher, header.iv, cipherText.value());
+    // The HMAC showed the content whole: a padding that does not fit is damage.
     if (!plain)
-        return plain.error().kind == ErrorKind::NotADataFile
+        return plain.error().kind == ErrorKind::WrongPassword
                 ? damaged(plain.error().reason.chopped(1))
                 : plain.error();
     auto payload = decompressed(std::move(plain.value()), header);
@@ -181,9 +182,8 @@ Result<Content> readKdbx3(const QByteArray &file, const Header &header, const Se
     const qsizetype at = header.bytes.size();
     auto plain = Decrypt(header.cipher, keys.value().cipher, header.iv,
                          QByteArrayView(file).sliced(at));
-    // Without an HMAC, a padding that does not fit is what a wrong key gives.
     if (!plain)
-        return plain.error().kind == ErrorKind::NotADataFile ? wrongKey() : plain.error();
+        return plain.error().kind == ErrorKind::WrongPassword ? wrongKey() : plain.error();
     if (plain.value().Size() < 32
         || sodium_memcmp(plain.value().Data(), header.streamStartBytes.constData(), 32) != 0)
         return wrongKey();

@@ -15,7 +15,7 @@ _vaultrine_cli_options() {
         rm) echo "$common --yes" ;;
         passwd) echo "$common --yes --sealed --compatible" ;;
         generate) echo "$common --length --symbols --no-lookalikes" ;;
-        import) echo "$common --compatible" ;;
+        import) echo "$common --compatible --key-file" ;;
         export) echo "$common --force --format" ;;
         merge) echo "$common --keep" ;;
     esac
@@ -48,7 +48,7 @@ _vaultrine_cli() {
             COMPREPLY=($(compgen -W "csv keepass-xml" -- "$cur"))
             return
             ;;
-        --notes-file)
+        --notes-file | --key-file)
             _vaultrine_cli_files -f
             return
             ;;

@@ -15,7 +15,7 @@ _vaultrine_cli_options() {
         rm) echo "$common --yes" ;;
         passwd) echo "$common --yes --sealed --compatible" ;;
         generate) echo "$common --length --symbols --no-lookalikes" ;;
-        import) echo "$common --compatible --format" ;;
+        import) echo "$common --compatible --format --key-file" ;;
         export) echo "$common --force --format" ;;
         merge) echo "$common --keep" ;;
     esac
@@ -53,7 +53,7 @@ _vaultrine_cli() {
             fi
             return
             ;;
-        --notes-file)
+        --notes-file | --key-file)
             _vaultrine_cli_files -f
             return
             ;;

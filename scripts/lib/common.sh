@@ -13,7 +13,8 @@ PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xauth x
           xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev
           libsodium-dev libzxcvbn-dev pkg-config xclip desktop-file-utils hyperfine time binutils
           syncthing python3 keepassxc dbus-daemon strace zsh libx11-dev at-spi2-core
-          python3-pyatspi bash-completion libzip-dev)
+          python3-pyatspi bash-completion libzip-dev libbotan-2-dev zlib1g-dev python3-pykeepass
+          python3-argon2 python3-cryptography python3-pycryptodome)
 
 install_missing() {
     local missing=()

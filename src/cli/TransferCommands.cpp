@@ -10,11 +10,14 @@
 #include "transfer/ImportFile.h"
 #include "transfer/ImportPlan.h"
 #include "transfer/KeePassXmlWriter.h"
+#include "transfer/kdbx/KdbxKey.h"
+#include "transfer/kdbx/KdbxReader.h"
 
 #include <QFile>
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 // import and export: entries to and from the files other keepers read and write.
 namespace Commands {
@@ -74,6 +77,33 @@ void tellSummary(Console &console, const Transfer::ReadResult &read,
     console.Err(summary + u'.');
 }
 
+// A KeePass database's entries, opened with its password (asked after the
+// store's master password) and the key file, if it has one.
+Result<Transfer::ReadResult> readDatabase(const QString &path, const QByteArray &bytes,
+                                          const Kdbx::Header &header, const SecretBytes *keyFile,
+                                          Console &console)
+{
+    const QString what = QStringLiteral("Database password");
+    auto password = keyFile ? console.ReadSecret(what) : console.ReadPassword(what);
+    if (!password)
+        return password.error();
+    const auto composite = Kdbx::CompositeKey(password.value(), keyFile);
+    Wipe(password.value());
+    if (!composite)
+        return composite.error();
+    auto read = Kdbx::Read(bytes, header, composite.value());
+    if (read)
+        return read;
+    if (read.error().kind == ErrorKind::WrongPassword)
+        return Error{ErrorKind::WrongPassword,
+                     QStringLiteral("%1: the database password or key file is wrong. Nothing has "
+                                    "been imported.")
+                             .arg(path)};
+    return Error{read.error().kind, QStringLiteral("%1 is not a KeePass database Vaultrine can "
+                                                   "read: %2 Nothing has been imported.")
+                                            .arg(path, read.error().reason)};
+}
+
 } // namespace
 
 int Import(const QStringList &words, Console &console)
@@ -81,9 +111,11 @@ int Import(const QStringList &words, Console &console)
     CommandArgs args(
             QStringLiteral("import"), QStringLiteral("FILE"),
             QStringLiteral(
-                    "Adds the entries of another keeper's export: KeePass XML; the JSON of "
-                    "Bitwarden (unencrypted, a person's or an organization's) or Enpass; "
-                    "1Password's .1pux; or the CSV of 1Password 8, Apple Passwords or Safari, "
+                    "Adds the entries of another keeper's export: a KeePass database (.kdbx, "
+                    "KDBX 3.1 or 4) read directly, its password asked after the master "
+                    "password; KeePass XML; the JSON of Bitwarden (unencrypted, a person's or an "
+                    "organization's) or Enpass; 1Password's .1pux; or the CSV of 1Password 8, "
+                    "Apple Passwords or Safari, "
                     "Bitwarden, Dashlane (credentials.csv), Enpass, KeePass 2, KeePassXC, "
                     "LastPass, NordPass, pass, Proton Pass, RoboForm, Zoho Vault or a browser. "
                     "Keeper's CSV and Dashlane's older one have no header: name their layout "
@@ -101,6 +133,8 @@ int Import(const QStringList &words, Console &console)
                   QStringLiteral("The layout of a CSV file without a header: keeper (Keeper's "
                                  "export) or dashlane-legacy (Dashlane's older export). Every "
                                  "other file names its own layout."));
+    args.AddValue(QStringLiteral("key-file"), QStringLiteral("FILE"),
+                  QStringLiteral("The key file of a KeePass database that has one."));
     if (const auto done = args.Parse(words, 1, console))
         return *done;
     const QString layout = args.Value(QStringLiteral("format"));
@@ -116,22 +150,61 @@ int Import(const QStringList &words, Console &console)
                                    QStringLiteral("%1 cannot be read: %2. Nothing has been "
                                                   "imported.")
                                            .arg(path, file.errorString())});
-    const auto read = ImportFile::Read(file.readAll(), layout);
-    if (!read)
-        return Fail(console, Error{read.error().kind,
-                                   QStringLiteral("%1 is not an export Vaultrine can read: %2 "
-                                                  "Nothing has been imported.")
-                                           .arg(path, read.error().reason)});
+    const QByteArray bytes = file.readAll();
+    // A KeePass database is checked as far as it can be without its key
+    // before any password is asked for.
+    std::optional<Kdbx::Header> database;
+    std::optional<SecretBytes> keyFile;
+    std::optional<Result<Transfer::ReadResult>> read;
+    if (Kdbx::IsDatabase(bytes)) {
+        if (args.IsSet(QStringLiteral("format")))
+            return UsageError(console, QStringLiteral("import"),
+                              QStringLiteral("--format names the layout of a CSV file without a "
+                                             "header, and %1 is a KeePass database.")
+                                      .arg(path));
+        auto header = Kdbx::ReadHeader(bytes);
+        if (!header)
+            return Fail(console, Error{header.error().kind,
+                                       QStringLiteral("%1 is not a KeePass database Vaultrine can "
+                                                      "read: %2 Nothing has been imported.")
+                                               .arg(path, header.error().reason)});
+        database = std::move(header.value());
+        if (args.IsSet(QStringLiteral("key-file"))) {
+            auto key = Kdbx::ReadKeyFile(args.Value(QStringLiteral("key-file")));
+            if (!key)
+                return Fail(console, Error{key.error().kind, key.error().reason
+                                                   + QStringLiteral(" Nothing has been imported.")});
+            keyFile = std::move(key.value());
+        }
+    } else {
+        if (args.IsSet(QStringLiteral("key-file")))
+            return UsageError(console, QStringLiteral("import"),
+                              QStringLiteral("--key-file goes with a KeePass database (.kdbx), "
+                                             "and %1 is not one.")
+                                      .arg(path));
+        read = ImportFile::Read(bytes, layout);
+        if (!read->ok())
+            return Fail(console, Error{read->error().kind,
+                                       QStringLiteral("%1 is not an export Vaultrine can read: %2 "
+                                                      "Nothing has been imported.")
+                                               .arg(path, read->error().reason)});
+    }
 
     StoreSession session(args.ProgramDir(), console);
     if (args.IsSet(QStringLiteral("compatible")))
         session.SetNewStoreFormat(StoreFormat::Compatible);
     if (const Status opened = session.Open(StoreSession::Access::Write); !opened)
         return Fail(console, opened.error());
+    if (database) {
+        read = readDatabase(path, bytes, *database, keyFile ? &*keyFile : nullptr, console);
+        if (!read->ok())
+            return Fail(console, read->error());
+    }
     if (const Status locked = session.LockForChange(); !locked)
         return Fail(console, locked.error());
+    const Transfer::ReadResult &records = read->value();
     const ImportPlan::Plan plan =
-            ImportPlan::Make(read.value().records, EntryRecords::FromEntries(session.Entries()),
+            ImportPlan::Make(records.records, EntryRecords::FromEntries(session.Entries()),
                              [&](const Transfer::Record &record) {
                                  return EntryRecords::Refusal(record, session.State().Format());
                              });
@@ -142,8 +215,8 @@ int Import(const QStringList &words, Console &console)
         if (const Status written = session.Commit(std::move(candidate)); !written)
             return Fail(console, written.error());
     }
-    const QList<Transfer::LeftOut> leftOut = read.value().leftOut + plan.leftOut;
-    tellSummary(console, read.value(), plan, leftOut);
+    const QList<Transfer::LeftOut> leftOut = records.leftOut + plan.leftOut;
+    tellSummary(console, records, plan, leftOut);
     if (leftOut.isEmpty())
         return 0;
     return plan.toAdd.isEmpty() ? 1 : LeftSomethingOut;

@@ -586,7 +586,7 @@ void TestCli::badCsvRefusedWithLine_data()
             << "line 3: this byte is not UTF-8";
     QTest::newRow("a KeePass database")
             << QByteArray("\x03\xD9\xA2\x9A\x67\xFB\x4B\xB5\x01\x00", 10)
-            << "this is a KeePass database (.kdbx)";
+            << "is not a KeePass database Vaultrine can read: its header is damaged";
 }
 
 void TestCli::badCsvRefusedWithLine()

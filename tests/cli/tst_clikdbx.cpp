@@ -167,7 +167,9 @@ void TestCliKdbx::committedKdbx4Fixture()
                                {QStringLiteral("import"),
                                 QStringLiteral(KDBX_FIXTURES "/fixtures/kdbx4-argon2id-chacha20-chacha20-none.kdbx")},
                                lines({Master.toUtf8(), "fixture pass"}));
-    QVERIFY2(r.status == 0, qPrintable(r.err));
+    // The fixture's history is listed as left out, not made a live entry.
+    QVERIFY2(r.status == 4, qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("\"Mail\" has 1 older version in its history")), qPrintable(r.err));
     QVERIFY(storedEntries(dir.path(), Master).contains(QStringLiteral("Bank\tcarol\tbank-secret-after-the-history\tbank.example")));
 }
 

@@ -133,7 +133,7 @@ void TestImportFormats::read_data()
     QTest::newRow("Bitwarden organization CSV: collections, no folder or favorite")
             << fixture("bitwarden-org.csv") << "" << "Bitwarden"
             << Rows{{"2", "Build server", "ci", "ci-pw", "https://ci.example",
-                     "ci only\nURL: https://ci2.example\nGroup: Engineering\nFields: Token: t0k3n",
+                     "ci only\nURL: https://ci2.example\nFields: Token: t0k3n\nGroup: Engineering",
                      T},
                     {"3", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", ""}}
             << Reasons{"4: \"Corporate card\" is of type card; Vaultrine keeps logins and notes "

@@ -6,19 +6,18 @@
 #include "ui/AppTitle.h"
 #include "ui/ClickableLabel.h"
 #include "ui/ClipboardGuard.h"
+#include "ui/EntryList.h"
 #include "ui/FormParts.h"
 #include "ui/MainGeometry.h"
 #include "ui/MaskedLabel.h"
-#include "ui/PassFilterModel.h"
-#include "ui/PassListModel.h"
 #include "ui/PlainText.h"
+#include "ui/StatusLines.h"
 #include "ui/WindowFont.h"
 
-#include <QHeaderView>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeView>
 
 using namespace FormParts;
 using namespace MainGeometry;
@@ -33,32 +32,24 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
 
     m_clipboard = new ClipboardGuard(this);
 
-    m_model = new PassListModel(this);
-    m_view = new PassFilterModel(this);
-    m_view->setSourceModel(m_model);
-    m_passList = place(new QTreeView(this), QStringLiteral("PassList"),
-                       Twips::Rect(120, 120, 1815, 3135));
-    m_passList->setModel(m_view);
-    m_passList->setRootIsDecorated(false);
-    m_passList->setUniformRowHeights(true);
-    m_passList->setItemsExpandable(false);
-    m_passList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_passList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_passList->header()->setStretchLastSection(true);
-    // A click on "Item" cycles A to Z, Z to A, stored order (column -1).
-    m_passList->header()->setSortIndicatorClearable(true);
-    m_passList->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_passList->setSortingEnabled(true);
-    m_passList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_passList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &Main::onRowChanged);
-    connect(m_passList, &QTreeView::customContextMenuRequested, this, &Main::onRowMenu);
-    connect(m_passList, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!index.isValid())
-            return;
-        if (!m_displayedKey || keyAt(index) != *m_displayedKey)
-            DisplayItem(keyAt(index));
-        copyField(Field::PassWord);
+    m_lines = new StatusLines(this);
+    m_list = new EntryList(this, m_lines->Strip(), [this] { return m_displayedKey; });
+    connect(m_list, &EntryList::chosen, this, &Main::DisplayItem);
+    connect(m_list, &EntryList::choseNone, this, &Main::clearDetailPanel);
+    connect(m_list, &EntryList::said, m_lines, &StatusLines::Say);
+    connect(m_list, &EntryList::rowMenuOpening, this,
+            [this] { m_list->EnableRowActions(displayedItem().get(), CanLock()); });
+    connect(m_list, &EntryList::copyRequested, this, &Main::copyField);
+    connect(m_list, &EntryList::openAddressRequested, this, &Main::onUrlClicked);
+    connect(m_list, &EntryList::copyCodeRequested, this, [this] {
+        if (const PassCol::ItemPtr item = displayedItem())
+            copyCode(item->Otp);
+    });
+    connect(m_list, &EntryList::lockRequested, this, &Main::requestLock);
+    // As a click on Delete: only while the detail panel shows an entry.
+    connect(m_list, &EntryList::deleteRequested, this, [this] {
+        if (!m_frame1->isHidden() && m_delete->isEnabled())
+            onDelete();
     });
 
     buildDetailPanel();
@@ -76,12 +67,10 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
 
     buildStrip();
     buildShortcuts();
-    buildRowMenu();
     buildNotesStrips();
     watchSession();
     buildEditedCopies();
     buildKeyboard();
-    followClipboard();
     buildFileFollow();
 
     const QSize opening(DesignSize.width(), DesignSize.height() + NotesStripHeight + StripRowHeight);
@@ -92,7 +81,7 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     setTabOrder();
     nameControls();
     clearDetailPanel();
-    m_passList->setFocus();
+    m_list->FocusList();
 }
 
 void Main::SetEncryptFileButton()
@@ -101,18 +90,9 @@ void Main::SetEncryptFileButton()
                                           : QStringLiteral("&Create Encrypted File"));
 }
 
-QString Main::keyAt(const QModelIndex &viewIndex) const
-{
-    return m_model->KeyAt(m_view->mapToSource(viewIndex).row());
-}
-
 void Main::UpdatePassList()
 {
-    m_refilling = true;
-    m_model->Refill(m_state.PassData);
-    if (m_view->rowCount() > 0)
-        m_passList->setCurrentIndex(m_view->index(0, 0));
-    m_refilling = false;
+    m_list->Refill(m_state.PassData);
 }
 
 void Main::DisplayItem(const QString &iKey)
@@ -148,9 +128,8 @@ void Main::DisplayItem(const QString &iKey)
 
 void Main::DisplaySelected()
 {
-    const QModelIndex current = m_passList->currentIndex();
-    if (current.isValid())
-        DisplayItem(keyAt(current));
+    if (const std::optional<QString> key = m_list->CurrentKey())
+        DisplayItem(*key);
     else
         clearDetailPanel();
 }
@@ -167,31 +146,6 @@ void Main::clearDetailPanel()
     for (QWidget *w : std::initializer_list<QWidget *>{m_edit, m_delete, m_copyUserName, m_copyPwd, m_copyUrl})
         w->setEnabled(false);
     showEntryExtras(nullptr);
-}
-
-// Selects the row of key in the list as viewed; a row the find hides leaves
-// the list without a selected row.
-void Main::selectRow(const QString &key)
-{
-    const int row = m_model->RowOfKey(key);
-    const QModelIndex index = row < 0 ? QModelIndex() : m_view->mapFromSource(m_model->index(row));
-    m_refilling = true;
-    if (index.isValid()) {
-        m_passList->setCurrentIndex(index);
-        m_passList->scrollTo(index);
-    } else {
-        m_passList->selectionModel()->clear();
-    }
-    m_refilling = false;
-}
-
-void Main::onRowChanged()
-{
-    if (m_refilling)
-        return;
-    const QModelIndex current = m_passList->currentIndex();
-    if (current.isValid())
-        DisplayItem(keyAt(current));
 }
 
 PassCol::ItemPtr Main::displayedItem() const

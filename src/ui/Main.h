@@ -3,7 +3,7 @@
 #include "crypto/Totp.h"
 #include "entries/PassCol.h"
 #include "startup/SharedState.h"
-#include "ui/StatusLine.h"
+#include "ui/EntryField.h"
 #include "ui/WindowQuestions.h"
 
 #include <QString>
@@ -14,27 +14,25 @@
 #include <optional>
 
 class ClickableLabel;
+class EntryList;
 class ClipboardGuard;
 class FileWatch;
 class MaskedLabel;
 class NotesBox;
 class PanelStrip;
 class SecretLineEdit;
+class StatusLines;
 class QTimer;
 
-class PassFilterModel;
 class StrengthLabel;
-class PassListModel;
 class PlatformServices;
 class QAction;
 class QActionGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QToolButton;
-class QTreeView;
 
 // The main window: the entry list on the left; on the right either the detail
 // panel (Frame1) or the edit panel (Frame2); below them a strip with the find
@@ -113,23 +111,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Field { UserName, PassWord, URL };
-
     void buildDetailPanel();
     void buildEditPanel();
     void buildStrip();
     void buildShortcuts();
-    void buildRowMenu();
     void watchSession();
     void setTabOrder();
     void layoutForSize();
     void showEditPanel();
     void clearDetailPanel();
-    void selectRow(const QString &key);
-    QString keyAt(const QModelIndex &viewIndex) const;
     bool refuseWithoutMasterPassword();
     bool refuseLineBreaks();
     void tellWriteFailed(const QString &reason, const QString &whatRemains);
@@ -161,11 +153,8 @@ private:
     void onClose();
     void UpdateSaveButton();
     void onUrlClicked();
-    void onRowChanged();
-    void onFindChanged(const QString &text);
-    void onRowMenu(const QPoint &pos);
 
-    void copyField(Field field);
+    void copyField(EntryField field);
     void generatePassword();
     void showPasswordStrength();
     void toggleReveal();
@@ -179,7 +168,6 @@ private:
     std::optional<QString> m_displayedKey;
     // The displayed entry, or null when none is (or it left the collection).
     PassCol::ItemPtr displayedItem() const;
-    bool m_refilling = false;
 
     // Kept while locked.
     bool m_locked = false;
@@ -187,9 +175,6 @@ private:
     QString m_lockedEPwd;
 
     ClipboardGuard *m_clipboard = nullptr;
-    PassListModel *m_model = nullptr;
-    PassFilterModel *m_view = nullptr;
-    QTreeView *m_passList = nullptr;
     QGroupBox *m_frame1 = nullptr;
     QGroupBox *m_frame2 = nullptr;
     QLabel *m_site = nullptr;
@@ -218,15 +203,10 @@ private:
     QPushButton *m_create = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_close = nullptr;
-    QWidget *m_strip = nullptr;
-    QLabel *m_findLabel = nullptr;
-    QLineEdit *m_find = nullptr;
-    StatusLine *m_status = nullptr;
-    QLabel *m_notice = nullptr;
+    StatusLines *m_lines = nullptr;
+    EntryList *m_list = nullptr;
     QToolButton *m_mergeCopies = nullptr;
     QStringList m_conflictCopies;
-    QMenu *m_rowMenu = nullptr;
-    QAction *m_lockAction = nullptr;
 
     // The strip below the bottom buttons: an entry's notes and one-time
     // password, viewed with the detail panel and edited with the edit panel
@@ -284,17 +264,13 @@ private:
     // when the caller may go on: nothing to ask, Discard, or Save written.
     bool settleUnsavedEdit();
     void buildEditedCopies();
-    void copyFrom(const PassItem &item, Field field);
+    void copyFrom(const PassItem &item, EntryField field);
     // Ctrl+C, Ctrl+B, Ctrl+U outside a text box: the edit panel's values
     // while it is open, else the displayed entry's.
-    void copyByKey(Field field);
-    void copyFindMatch();
+    void copyByKey(EntryField field);
     void buildKeyboard();
-    void buildSortOrders();
-    void openRowMenuAtCurrentRow();
     PassItem m_editStart;
     QToolButton *m_copyEPwd = nullptr;
-    QActionGroup *m_sortOrders = nullptr;
     // Addresses, the status line and the names screen readers say
     // (MainAddress.cpp, MainStatus.cpp, MainAccessibility.cpp).
 public:
@@ -302,7 +278,7 @@ public:
     void ShowStatus(const QString &text);
 
 private:
-    void followClipboard();
+    void fitNoticeRow(int change);
     void nameControls();
 
     // Data.txt followed while unlocked (MainFileFollow.cpp).

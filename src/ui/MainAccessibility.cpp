@@ -29,7 +29,6 @@ void Main::nameControls()
 
     // Without a name of their own, a box or a button in a frame would be
     // called by the frame's title.
-    m_passList->setAccessibleName(QStringLiteral("Entries"));
     m_pwd->setAccessibleName(QStringLiteral("Password"));
     m_copyUserName->setAccessibleName(QStringLiteral("Copy the user name"));
     m_copyPwd->setAccessibleName(QStringLiteral("Copy the password"));
@@ -40,7 +39,4 @@ void Main::nameControls()
     m_ePwd->setAccessibleName(QStringLiteral("Password"));
     m_eURL->setAccessibleName(QStringLiteral("Address"));
     m_copyEPwd->setAccessibleName(QStringLiteral("Copy the password being edited"));
-    m_find->setAccessibleName(QStringLiteral("Find"));
-    for (QToolButton *clear : m_find->findChildren<QToolButton *>())
-        clear->setAccessibleName(QStringLiteral("Clear the find text"));
 }

@@ -6,6 +6,7 @@
 #include "ui/AppTitle.h"
 #include "ui/ClickableLabel.h"
 #include "ui/ClipboardGuard.h"
+#include "ui/EntryList.h"
 #include "ui/MaskedLabel.h"
 #include "ui/NotesBox.h"
 #include "ui/PlainText.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QTreeView>
 
 // The commands that change the entries. Each validates, writes the changed
 // collection, and only then adopts it, so a refusal or a failed write leaves
@@ -200,7 +200,7 @@ void Main::reloadChangedFile()
     const QString shown = m_site->text();
     UpdatePassList();
     if (m_state.PassData.Contains(shown)) {
-        selectRow(shown);
+        m_list->SelectRow(shown);
         DisplayItem(shown);
     } else {
         DisplaySelected();
@@ -245,12 +245,11 @@ void Main::onSave()
     m_state.PassData = std::move(candidate);
     SetEncryptFileButton();
     UpdatePassList();
-    selectRow(site);
+    m_list->SelectRow(site);
     DisplayItem(site);
     m_frame1->show();
     m_frame2->hide();
-    // Not the next control in the Tab order (Find): the keys act on the list again.
-    m_passList->setFocus(Qt::OtherFocusReason);
+    m_list->FocusList();
 }
 
 void Main::onCancel()

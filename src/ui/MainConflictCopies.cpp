@@ -7,6 +7,7 @@
 #include "store/StoreFile.h"
 #include "ui/AppTitle.h"
 #include "ui/PlainText.h"
+#include "ui/StatusLines.h"
 #include "ui/StoreOpener.h"
 
 #include <QFile>
@@ -54,7 +55,7 @@ void Main::LookForConflictCopies()
     const QString before = m_fileNoticeShown ? m_fileNotice + u' ' : QString();
     SetNotice(before + copies);
     // File names are text to show, never markup.
-    m_notice->setToolTip(PlainText::Tip(QStringLiteral("%1%2\n\nMerge folds %3 entries into Data.txt.")
+    m_lines->SetNoticeTip(PlainText::Tip(QStringLiteral("%1%2\n\nMerge folds %3 entries into Data.txt.")
                                                 .arg(m_fileNoticeShown ? m_fileNotice + QStringLiteral("\n\n")
                                                                        : QString(),
                                                      names.join(u'\n'),

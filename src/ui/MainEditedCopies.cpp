@@ -29,7 +29,7 @@ void Main::buildEditedCopies()
                                              ToolWidth, ePwdRect.height()));
     m_copyEPwd->setEnabled(!m_ePwd->text().isEmpty());
     connect(m_copyEPwd, &QToolButton::clicked, this,
-            [this] { copyFrom(editedItem(), Field::PassWord); });
+            [this] { copyFrom(editedItem(), EntryField::PassWord); });
     connect(m_ePwd, &QLineEdit::textChanged, m_copyEPwd,
             [this](const QString &text) { m_copyEPwd->setEnabled(!text.isEmpty()); });
 
@@ -37,21 +37,14 @@ void Main::buildEditedCopies()
     // good, and a masked one not at all: the whole password goes as a secret.
     EventHook::On(m_ePwd, QEvent::KeyPress, [this](QEvent *event) {
         if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-            copyFrom(editedItem(), Field::PassWord);
+            copyFrom(editedItem(), EntryField::PassWord);
             return true;
         }
         return false;
     });
-    // With text selected, the find box copies it as any text box does.
-    EventHook::On(m_find, QEvent::KeyPress, [this](QEvent *event) {
-        if (m_find->hasSelectedText() || !static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy))
-            return false;
-        copyFindMatch();
-        return true;
-    });
 }
 
-void Main::copyByKey(Field field)
+void Main::copyByKey(EntryField field)
 {
     if (m_frame2->isHidden())
         copyField(field);
@@ -59,15 +52,3 @@ void Main::copyByKey(Field field)
         copyFrom(editedItem(), field);
 }
 
-// The displayed entry, as long as the find keeps it in the list.
-void Main::copyFindMatch()
-{
-    if (!m_displayedKey)
-        return;
-    const int row = m_model->RowOfKey(*m_displayedKey);
-    if (row < 0 || !m_view->mapFromSource(m_model->index(row)).isValid()) {
-        m_status->setText(QStringLiteral("No entry holds this text."));
-        return;
-    }
-    copyField(Field::PassWord);
-}

@@ -9,6 +9,7 @@
 #include "ui/MaskedLabel.h"
 #include "ui/RevealToggle.h"
 #include "ui/SecretLineEdit.h"
+#include "ui/StatusLines.h"
 #include "ui/StrengthLabel.h"
 #include "ui/ToolIcons.h"
 #include "ui/WindowFont.h"
@@ -68,8 +69,8 @@ void Main::buildDetailPanel()
         m_showPwd->setToolTip(shown ? QStringLiteral("Hide the password (Ctrl+H)")
                                     : QStringLiteral("Show the password (Ctrl+H)"));
     });
-    connect(m_copyUserName, &QToolButton::clicked, this, [this] { copyField(Field::UserName); });
-    connect(m_copyPwd, &QToolButton::clicked, this, [this] { copyField(Field::PassWord); });
+    connect(m_copyUserName, &QToolButton::clicked, this, [this] { copyField(EntryField::UserName); });
+    connect(m_copyPwd, &QToolButton::clicked, this, [this] { copyField(EntryField::PassWord); });
 
     label(f, QStringLiteral("Label4"), QStringLiteral("URL:  (Click the address to open browser)"),
           Twips::Rect(240, 1440, 3015, 255));
@@ -90,7 +91,7 @@ void Main::buildDetailPanel()
                            QStringLiteral("Copy the address (Ctrl+U)"),
                            QRect(urlRect.right() + 1 - ToolWidth, urlRect.top(), ToolWidth,
                                  m_url->fontMetrics().height() + 2));
-    connect(m_copyUrl, &QToolButton::clicked, this, [this] { copyField(Field::URL); });
+    connect(m_copyUrl, &QToolButton::clicked, this, [this] { copyField(EntryField::URL); });
 
     m_edit = button(f, QStringLiteral("Edit"), QStringLiteral("&Edit"),
                     Twips::Rect(360, 2520, 1335, 375));
@@ -175,33 +176,8 @@ void Main::buildEditPanel()
 
 void Main::buildStrip()
 {
-    m_strip = new QWidget(this);
-    m_strip->setObjectName(QStringLiteral("Strip"));
-    m_findLabel = new QLabel(QStringLiteral("&Find:"), m_strip);
-    m_findLabel->setObjectName(QStringLiteral("FindLabel"));
-    m_find = new QLineEdit(m_strip);
-    m_find->setObjectName(QStringLiteral("Find"));
-    m_find->setPlaceholderText(QStringLiteral("Ctrl+F"));
-    m_find->setClearButtonEnabled(true);
-    m_find->setToolTip(QStringLiteral("Shows the entries whose site, user name, address or notes "
-                                      "hold this text. Down or Enter: to the list; Escape: all "
-                                      "entries."));
-    m_find->installEventFilter(this);
-    m_findLabel->setBuddy(m_find);
-    connect(m_find, &QLineEdit::textChanged, this, &Main::onFindChanged);
-    m_status = new StatusLine(m_strip);
-    m_status->setObjectName(QStringLiteral("Status"));
-    m_notice = new QLabel(m_strip);
-    m_notice->setObjectName(QStringLiteral("Notice"));
-    m_notice->setTextFormat(Qt::PlainText);
-    QFont bold = m_notice->font();
-    bold.setBold(true);
-    m_notice->setFont(bold);
-    QPalette warn = m_notice->palette();
-    warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
-    m_notice->setPalette(warn);
-    m_notice->hide();
-    m_mergeCopies = new QToolButton(m_strip);
+    QWidget *strip = m_lines->Strip();
+    m_mergeCopies = new QToolButton(strip);
     m_mergeCopies->setObjectName(QStringLiteral("MergeCopies"));
     m_mergeCopies->setText(QStringLiteral("&Merge..."));
     m_mergeCopies->setToolTip(QStringLiteral("Fold the conflict copies' entries into Data.txt; "
@@ -209,4 +185,7 @@ void Main::buildStrip()
                                              "twice."));
     m_mergeCopies->hide();
     connect(m_mergeCopies, &QToolButton::clicked, this, &Main::mergeConflictCopies);
+    m_lines->SetNoticeAction(m_mergeCopies);
+    m_lines->Follow(m_clipboard);
+    connect(m_lines, &StatusLines::noticeRowChanged, this, &Main::fitNoticeRow);
 }

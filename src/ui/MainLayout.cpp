@@ -2,10 +2,11 @@
 // the order Tab visits them in.
 #include "ui/Main.h"
 
+#include "ui/EntryList.h"
 #include "ui/MainGeometry.h"
 #include "ui/NotesBox.h"
-#include "ui/PlainText.h"
 #include "ui/SecretLineEdit.h"
+#include "ui/StatusLines.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -23,7 +24,7 @@ using namespace MainGeometry;
 // Merge, before the list.
 void Main::setTabOrder()
 {
-    QList<QWidget *> order = {m_passList, m_edit,         m_add,     m_delete,  m_close,
+    QList<QWidget *> order = {m_list->List(), m_edit,         m_add,     m_delete,  m_close,
                               m_create,   m_copyUserName, m_copyPwd, m_showPwd, m_copyUrl,
                               m_eSite,    m_eUserName,    m_ePwd,    m_eURL,    m_save,
                               m_cancelSave};
@@ -33,25 +34,24 @@ void Main::setTabOrder()
     order << m_generate << m_notes << m_copyOtp << m_eNotes << m_eOtp;
     if (m_showEOtpButton)
         order << m_showEOtpButton;
-    order << m_find << m_mergeCopies;
+    order << m_list->FindBox() << m_mergeCopies;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void Main::SetNotice(const QString &text)
 {
-    const bool had = !m_notice->isHidden();
-    m_notice->setText(text);
-    m_notice->setToolTip(text.isEmpty() ? QString() : PlainText::Tip(text));
-    m_notice->setVisible(!text.isEmpty());
-    const int change = (text.isEmpty() ? 0 : NoticeRowHeight) - (had ? NoticeRowHeight : 0);
+    m_lines->SetNotice(text);
+}
+
+// The window grows or shrinks by the notice's row; the controls above stay.
+void Main::fitNoticeRow(int change)
+{
     if (change == 0) {
         layoutForSize();
         return;
     }
-    // The window grows or shrinks by the notice's row; the controls above stay.
-    const int minHeight = DesignSize.height() + NotesStripHeight + StripRowHeight
-            + (text.isEmpty() ? 0 : NoticeRowHeight);
+    const int minHeight = DesignSize.height() + NotesStripHeight + m_lines->Height();
     if (change < 0)
         setMinimumHeight(minHeight);
     resize(width(), height() + change);
@@ -70,29 +70,21 @@ void Main::resizeEvent(QResizeEvent *event)
 // buttons and the strips theirs to the bottom.
 void Main::layoutForSize()
 {
-    if (!m_strip)
+    if (!m_lines)
         return;
-    const int stripHeight = StripRowHeight + (m_notice->isHidden() ? 0 : NoticeRowHeight);
+    const int stripHeight = m_lines->Height();
     const int dx = qMax(0, width() - DesignSize.width());
     const int dy = qMax(0, height() - DesignSize.height() - NotesStripHeight - stripHeight);
-    m_passList->setGeometry(Twips::Rect(120, 120, 1815, 3135).adjusted(0, 0, dx, dy));
+    const QRect list = Twips::Rect(120, 120, 1815, 3135).adjusted(0, 0, dx, dy);
+    m_list->PlaceList(list);
     m_frame1->move(Twips::Rect(2040, 120, 3495, 3135).topLeft() + QPoint(dx, 0));
     m_frame2->move(m_frame1->pos());
     m_create->move(Twips::Rect(120, 3360, 2415, 375).topLeft() + QPoint(0, dy));
     m_add->move(Twips::Rect(2640, 3360, 1335, 375).topLeft() + QPoint(dx, dy));
     m_close->move(Twips::Rect(4080, 3360, 1335, 375).topLeft() + QPoint(dx, dy));
 
-    const QRect list = m_passList->geometry();
     const int frameLeft = m_frame1->x();
     layoutNotesStrips(dy);
-    m_strip->setGeometry(0, DesignSize.height() + NotesStripHeight + dy, width(), stripHeight);
-    const int labelWidth = m_findLabel->sizeHint().width();
-    const int findLeft = list.left() + labelWidth + 3;
-    m_findLabel->setGeometry(list.left(), 5, labelWidth, 17);
-    m_find->setGeometry(findLeft, 2, list.right() + 1 - findLeft, 21);
-    m_status->setGeometry(frameLeft, 5, width() - frameLeft - 8, 17);
-    const int mergeWidth = m_mergeCopies->isHidden() ? 0 : m_mergeCopies->sizeHint().width() + 4;
-    m_notice->setGeometry(list.left(), StripRowHeight - 2, width() - 2 * list.left() - mergeWidth, 17);
-    m_mergeCopies->setGeometry(width() - list.left() - mergeWidth + 4, StripRowHeight - 3,
-                               mergeWidth - 4, NoticeRowHeight);
+    m_lines->Place(DesignSize.height() + NotesStripHeight + dy, width(), list.left(), frameLeft);
+    m_list->PlaceFind(list.left(), list.right());
 }

@@ -5,6 +5,7 @@
 #include "platform/PlatformServices.h"
 #include "store/StoreFile.h"
 #include "ui/AppTitle.h"
+#include "ui/EntryList.h"
 #include "ui/StoreOpener.h"
 
 #include <QDir>
@@ -209,7 +210,7 @@ void Main::showEntriesAgain()
     const std::optional<QString> shown = m_displayedKey;
     UpdatePassList();
     if (shown && m_state.PassData.Contains(*shown)) {
-        selectRow(*shown);
+        m_list->SelectRow(*shown);
         DisplayItem(*shown);
     } else {
         DisplaySelected();

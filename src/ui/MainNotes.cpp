@@ -12,6 +12,7 @@
 #include "ui/PanelStrip.h"
 #include "ui/PlainText.h"
 #include "ui/SecretLineEdit.h"
+#include "ui/StatusLines.h"
 #include "ui/ToolIcons.h"
 #include "ui/WindowFont.h"
 
@@ -66,21 +67,6 @@ void Main::buildNotesStrips()
     key->setObjectName(QStringLiteral("CopyCodeKey"));
     key->setContext(Qt::WindowShortcut);
     connect(key, &QShortcut::activated, this, &Main::copyCodeKey);
-
-    // The row menu's copies, before its Lock.
-    const auto actions = m_rowMenu->actions();
-    const qsizetype lockAt = actions.indexOf(m_lockAction);
-    auto *copy = new QAction(QStringLiteral("Copy One-time &Code\tCtrl+T"), m_rowMenu);
-    copy->setObjectName(QStringLiteral("CopyCodeAction"));
-    m_rowMenu->insertAction(lockAt > 0 ? actions[lockAt - 1] : m_lockAction, copy);
-    connect(copy, &QAction::triggered, this, [this] {
-        if (const PassCol::ItemPtr item = displayedItem())
-            copyCode(item->Otp);
-    });
-    connect(m_rowMenu, &QMenu::aboutToShow, this, [this, copy] {
-        const PassCol::ItemPtr item = displayedItem();
-        copy->setEnabled(item && !item->Otp.isEmpty());
-    });
 }
 
 void Main::buildDetailStrip()
@@ -285,12 +271,12 @@ void Main::refreshCodes()
 void Main::copyCode(const QString &otp)
 {
     if (otp.isEmpty()) {
-        m_status->setText(QStringLiteral("This entry has no one-time password."));
+        m_lines->Say(QStringLiteral("This entry has no one-time password."));
         return;
     }
     const auto totp = Totp::Parse(otp);
     if (!totp) {
-        m_status->setText(totp.error().reason);
+        m_lines->Say(totp.error().reason);
         return;
     }
     m_clipboard->Copy(totp.value().CodeAt(m_clock() / 1000), QStringLiteral("One-time code"));

@@ -1,26 +1,29 @@
 #include "ui/Main.h"
 
 #include "platform/PlatformServices.h"
-#include "startup/SharedState.h"
+#include "platform/SessionWatch.h"
+#include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
 #include "ui/AppTitle.h"
-#include "ui/ClickableLabel.h"
 #include "ui/ClipboardGuard.h"
+#include "ui/DetailPanel.h"
+#include "ui/EditPanel.h"
 #include "ui/EntryList.h"
-#include "ui/FormParts.h"
-#include "ui/MainGeometry.h"
-#include "ui/MaskedLabel.h"
-#include "ui/PlainText.h"
+#include "ui/FileFollow.h"
+#include "ui/FocusRing.h"
+#include "ui/MainForm.h"
+#include "ui/OtpClock.h"
 #include "ui/StatusLines.h"
+#include "ui/SyncCopies.h"
 #include "ui/WindowFont.h"
+#include "ui/WriteQuestions.h"
 
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
 #include <QToolButton>
-
-using namespace FormParts;
-using namespace MainGeometry;
 
 Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     : QWidget(parent), m_state(state), m_questions(platform), m_platform(m_questions)
@@ -29,129 +32,259 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     setWindowTitle(AppTitle);
     setWindowIcon(AppIcon());
     setFont(WindowFont());
+    AccessibleRoles::Install();
 
     m_clipboard = new ClipboardGuard(this);
-
+    m_clock = new OtpClock(this);
     m_lines = new StatusLines(this);
-    m_list = new EntryList(this, m_lines->Strip(), [this] { return m_displayedKey; });
-    connect(m_list, &EntryList::chosen, this, &Main::DisplayItem);
-    connect(m_list, &EntryList::choseNone, this, &Main::clearDetailPanel);
-    connect(m_list, &EntryList::said, m_lines, &StatusLines::Say);
-    connect(m_list, &EntryList::rowMenuOpening, this,
-            [this] { m_list->EnableRowActions(displayedItem().get(), CanLock()); });
-    connect(m_list, &EntryList::copyRequested, this, &Main::copyField);
-    connect(m_list, &EntryList::openAddressRequested, this, &Main::onUrlClicked);
-    connect(m_list, &EntryList::copyCodeRequested, this, [this] {
-        if (const PassCol::ItemPtr item = displayedItem())
-            copyCode(item->Otp);
-    });
-    connect(m_list, &EntryList::lockRequested, this, &Main::requestLock);
-    // As a click on Delete: only while the detail panel shows an entry.
-    connect(m_list, &EntryList::deleteRequested, this, [this] {
-        if (!m_frame1->isHidden() && m_delete->isEnabled())
-            onDelete();
-    });
-
-    buildDetailPanel();
-    buildEditPanel();
-
-    m_create = button(this, QStringLiteral("Create"), QStringLiteral("&Create Encrypted File"),
-                      Twips::Rect(120, 3360, 2415, 375));
-    m_add = button(this, QStringLiteral("Add"), QStringLiteral("&Add"),
-                   Twips::Rect(2640, 3360, 1335, 375));
-    m_close = button(this, QStringLiteral("Close"), QStringLiteral("Clo&se"),
-                     Twips::Rect(4080, 3360, 1335, 375));
-    connect(m_create, &QPushButton::clicked, this, &Main::createRequested);
-    connect(m_add, &QPushButton::clicked, this, &Main::onAdd);
-    connect(m_close, &QPushButton::clicked, this, &Main::onClose);
-
-    buildStrip();
-    buildShortcuts();
-    buildNotesStrips();
-    watchSession();
-    buildEditedCopies();
-    buildKeyboard();
-    buildFileFollow();
-
-    const QSize opening(DesignSize.width(), DesignSize.height() + NotesStripHeight + StripRowHeight);
-    setMinimumSize(opening);
-    resize(opening);
-    layoutForSize();
-
-    setTabOrder();
-    nameControls();
-    clearDetailPanel();
+    m_list = new EntryList(this, m_lines->Strip(), [this] { return m_detail->ShownKey(); });
+    m_detail = new DetailPanel(this, m_state, m_platform, *m_clipboard, *m_clock);
+    m_edit = new EditPanel(this, m_platform, *m_clipboard, *m_clock);
+    m_writes = new WriteQuestions(this, m_state, m_platform);
+    m_follow = new FileFollow(this, m_state,
+                              {.writing = [this] { return m_writes->IsWriting(); },
+                               .editing = [this] { return m_edit->Changed(); }});
+    m_copies = new SyncCopies(this, m_state, m_platform, *m_writes, *m_lines, *m_follow);
+    m_form = new MainForm(this, {*m_list, *m_detail, *m_edit, *m_lines, *m_copies});
+    connectParts();
+    buildKeys();
+    m_detail->Clear();
     m_list->FocusList();
 }
 
-void Main::SetEncryptFileButton()
+void Main::connectParts()
 {
-    m_create->setText(m_state.IsEncrypted ? QStringLiteral("&Change Encryption Password")
-                                          : QStringLiteral("&Create Encrypted File"));
+    connect(m_form, &MainForm::createClicked, this, &Main::createRequested);
+    connect(m_form, &MainForm::addClicked, this, &Main::onAdd);
+    connect(m_form, &MainForm::closeClicked, this, &Main::onClose);
+    m_lines->Follow(m_clipboard);
+    connect(m_list, &EntryList::said, m_lines, &StatusLines::Say);
+    connect(m_detail, &DetailPanel::said, m_lines, &StatusLines::Say);
+    connect(m_edit, &EditPanel::said, m_lines, &StatusLines::Say);
+
+    connect(m_list, &EntryList::chosen, this, &Main::DisplayItem);
+    connect(m_list, &EntryList::choseNone, m_detail, &DetailPanel::Clear);
+    connect(m_list, &EntryList::rowMenuOpening, this,
+            [this] { m_list->EnableRowActions(m_detail->ShownItem().get(), CanLock()); });
+    connect(m_list, &EntryList::copyRequested, m_detail, &DetailPanel::Copy);
+    connect(m_list, &EntryList::openAddressRequested, m_detail, &DetailPanel::OpenAddress);
+    connect(m_list, &EntryList::copyCodeRequested, m_detail, &DetailPanel::CopyCode);
+    connect(m_list, &EntryList::lockRequested, this, &Main::requestLock);
+    // As a click on Delete: only while the detail panel shows an entry.
+    connect(m_list, &EntryList::deleteRequested, this, [this] {
+        if (m_detail->OffersDelete())
+            onDelete();
+    });
+
+    connect(m_detail, &DetailPanel::editRequested, this, &Main::onEdit);
+    connect(m_detail, &DetailPanel::deleteRequested, this, &Main::onDelete);
+    connect(m_edit, &EditPanel::saveRequested, this, &Main::onSave);
+    connect(m_edit, &EditPanel::cancelRequested, this, &Main::onCancel);
+
+    connect(m_writes, &WriteQuestions::fileWritten, m_follow, &FileFollow::OnWritten);
+    connect(m_writes, &WriteQuestions::entriesReplaced, this, &Main::showEntriesAgain);
+    connect(m_copies, &SyncCopies::entriesReplaced, this, &Main::showEntriesAgain);
+    connect(m_follow, &FileFollow::adopted, this, [this] {
+        showEntriesAgain();
+        followOpenEdit();
+    });
+    connect(m_follow, &FileFollow::lookedAt, this, &Main::LookForConflictCopies);
 }
 
-void Main::UpdatePassList()
+// The keys that desktop keepers' users know. Inside a text box the copy keys
+// keep the box's own meaning.
+void Main::buildKeys()
 {
-    m_list->Refill(m_state.PassData);
+    auto key = [this](const QKeySequence &sequence, const char *name, auto slot) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setObjectName(QString::fromLatin1(name));
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    const auto outsideTextBox = [](auto act) {
+        return [act] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!qobject_cast<QLineEdit *>(focus) && !qobject_cast<QPlainTextEdit *>(focus))
+                act();
+        };
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_C), "CopyPasswordKey",
+        outsideTextBox([this] { copyByKey(EntryField::PassWord); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_B), "CopyUserNameKey",
+        outsideTextBox([this] { copyByKey(EntryField::UserName); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_U), "CopyAddressKey",
+        outsideTextBox([this] { copyByKey(EntryField::URL); }));
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), "OpenAddressKey",
+        outsideTextBox([this] { m_detail->OpenAddress(); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_T), "CopyCodeKey", outsideTextBox([this] { copyCodeKey(); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_G), "GenerateKey", [this] {
+        if (m_edit->IsOpen())
+            m_edit->Generate();
+    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_H), "RevealKey", [this] { toggleReveal(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), "LockKey", [this] { requestLock(); });
+    // The screen locking or the machine going to sleep locks the window as Ctrl+L does.
+    connect(new SessionWatch(this), &SessionWatch::lockRequested, this, &Main::requestLock);
+    // A focus ring on every small button that Tab reaches.
+    for (QToolButton *button : findChildren<QToolButton *>())
+        if (button->focusPolicy() != Qt::NoFocus)
+            FocusRing::Add(button);
 }
 
-void Main::DisplayItem(const QString &iKey)
+const std::optional<QString> &Main::EditKey() const
 {
-    const auto found = m_state.PassData.Item(iKey);
-    if (!found)
-        return;
-    const PassItem &item = *found.value();
-    // A command that ends while the window is locked shows its entry at the unlock.
-    if (m_locked) {
-        m_lockedKey = item.Key;
-        return;
-    }
-    m_displayedKey = item.Key;
-    // Another entry, or the same one anew: its password starts masked.
-    m_showPwd->setChecked(false);
-    showValue(m_site, item.Site);
-    showValue(m_userName, item.UserName);
-    m_pwd->SetCaption(item.PassWord);
-    const int lines = qMax(1, m_url->contentsRect().height() / m_url->fontMetrics().lineSpacing());
-    const int urlWidth = m_url->contentsRect().width();
-    const QString url = PlainText::ElidedLines(item.URL, m_url->font(), urlWidth, lines,
-                                               urlWidth - ToolWidth - 2);
-    m_url->setText(url);
-    m_url->setToolTip(QString(url).remove(u'\n') == item.URL ? QString() : PlainText::Tip(item.URL));
-    m_edit->setEnabled(true);
-    m_delete->setEnabled(true);
-    m_copyUserName->setEnabled(!item.UserName.isEmpty());
-    m_copyPwd->setEnabled(!item.PassWord.isEmpty());
-    m_copyUrl->setEnabled(!item.URL.isEmpty());
-    showEntryExtras(&item);
+    return m_edit->EditKey();
 }
 
-void Main::DisplaySelected()
+const std::optional<QString> &Main::DisplayedKey() const
 {
-    if (const std::optional<QString> key = m_list->CurrentKey())
-        DisplayItem(*key);
+    return m_detail->ShownKey();
+}
+
+void Main::ShowStatus(const QString &text)
+{
+    m_lines->Say(text);
+}
+
+void Main::SetNotice(const QString &text)
+{
+    m_lines->SetNotice(text);
+}
+
+void Main::LookForConflictCopies()
+{
+    m_copies->Look();
+}
+
+void Main::SetClipboardClearDelay(std::chrono::milliseconds delay)
+{
+    m_clipboard->SetClearDelay(delay);
+}
+
+void Main::SetClock(std::function<qint64()> msecsSinceEpoch)
+{
+    m_clock->Set(std::move(msecsSinceEpoch));
+}
+
+bool Main::WriteEntries(PassCol &entries, StoreKey &key, const QString &whatRemains)
+{
+    return m_writes->WriteEntries(entries, key, whatRemains);
+}
+
+Status Main::WriteWithWait(const PassCol &entries, const StoreKey &key,
+                           SharedState::Overwrite overwrite, const DiskFingerprint *asRead)
+{
+    return m_writes->WriteWithWait(entries, key, overwrite, asRead);
+}
+
+void Main::copyByKey(EntryField field)
+{
+    if (m_edit->IsOpen())
+        m_edit->Copy(field);
     else
-        clearDetailPanel();
+        m_detail->Copy(field);
 }
 
-void Main::clearDetailPanel()
+void Main::copyCodeKey()
 {
-    m_displayedKey.reset();
-    m_showPwd->setChecked(false);
-    for (QLabel *l : {m_site, m_userName, static_cast<QLabel *>(m_url)}) {
-        l->clear();
-        l->setToolTip(QString());
+    if (m_edit->IsOpen())
+        m_edit->CopyCode();
+    else
+        m_detail->CopyCode();
+}
+
+void Main::toggleReveal()
+{
+    if (m_edit->IsOpen())
+        m_edit->ToggleReveal();
+    else
+        m_detail->ToggleReveal();
+}
+
+bool Main::CanLock() const
+{
+    return m_state.IsEncrypted && m_state.HasMasterPassword();
+}
+
+void Main::requestLock()
+{
+    if (CanLock() && !m_locked)
+        emit lockRequested();
+}
+
+void Main::Lock()
+{
+    if (m_locked)
+        return;
+    m_locked = true;
+    // A question left open would act on the entries when answered: it is
+    // closed first, with the answer that changes nothing, and so is a menu.
+    m_questions.CloseAll();
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    m_detail->Lock();
+    m_edit->Lock();
+    m_clipboard->ClearNow();
+    m_follow->Pause();
+    hide();
+}
+
+void Main::Unlock()
+{
+    if (!m_locked)
+        return;
+    m_locked = false;
+    m_questions.Reopen();
+    m_follow->Resume();
+    m_edit->Unlock();
+    if (!m_detail->Unlock())
+        DisplaySelected();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool Main::MayEndLocked()
+{
+    if (!m_locked || !m_edit->Changed())
+        return true;
+    const QString site = m_edit->Site();
+    // No is the default: a stray Enter never loses the edit. Asked of the
+    // desktop itself, since the locked window's questions are closed.
+    return m_questions.Desktop().Ask(
+                   QStringLiteral("Quit and lose the changes to %1?")
+                           .arg(site.isEmpty() ? QStringLiteral("the new entry") : site),
+                   PlatformServices::MB_YESNO | PlatformServices::MB_DEFBUTTON2
+                           | PlatformServices::MB_ICONWARNING,
+                   AppTitle)
+            == PlatformServices::IDYES;
+}
+
+void Main::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_clock->Tick();
+    // Shown after a lock or at the start: followed from now on, and what
+    // changed meanwhile is read once the window is up.
+    m_follow->Watch();
+    QMetaObject::invokeMethod(m_follow, &FileFollow::Follow, Qt::QueuedConnection);
+}
+
+void Main::hideEvent(QHideEvent *event)
+{
+    maskSecrets();
+    m_clock->Stop();
+    QWidget::hideEvent(event);
+}
+
+void Main::closeEvent(QCloseEvent *event)
+{
+    // The close box ends the program like Close: an unsaved edit is asked
+    // about, then the clipboard goes.
+    if (!settleUnsavedEdit()) {
+        event->ignore();
+        return;
     }
-    m_pwd->SetCaption(QString());
-    for (QWidget *w : std::initializer_list<QWidget *>{m_edit, m_delete, m_copyUserName, m_copyPwd, m_copyUrl})
-        w->setEnabled(false);
-    showEntryExtras(nullptr);
-}
-
-PassCol::ItemPtr Main::displayedItem() const
-{
-    if (!m_displayedKey)
-        return nullptr;
-    const auto found = m_state.PassData.Item(*m_displayedKey);
-    return found ? found.value() : nullptr;
+    m_clipboard->ClearNow();
+    QWidget::closeEvent(event);
 }

@@ -333,7 +333,8 @@ void DetailPanel::Place(const QPoint &topLeft, int stripTop, int windowWidth)
 {
     m_frame->move(topLeft);
     const int column = m_frame->geometry().right() + 1 - OtpColumnWidth;
-    m_notes->setGeometry(m_strip->Place(QRect(0, stripTop, windowWidth, NotesStripHeight), column));
+    m_notes->setGeometry(
+            m_strip->Place(QRect(0, stripTop, windowWidth, NotesStripHeight), column));
     m_otpCode->setGeometry(column, StripBoxTop, OtpColumnWidth - ToolWidth - 1, 24);
     m_copyOtp->setGeometry(column + OtpColumnWidth - ToolWidth, StripBoxTop + 4, ToolWidth, 17);
     m_otpLeft->setGeometry(column, StripBoxTop + 26, OtpColumnWidth, 17);

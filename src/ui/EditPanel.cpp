@@ -53,7 +53,8 @@ void EditPanel::buildFrame(QWidget *window)
     QLabel *pwdCaption = label(f, QStringLiteral("Label6"), QStringLiteral("Password:"),
                                Twips::Rect(240, 1080, 855, 255));
     m_ePwd = new SecretLineEdit(QStringLiteral("ShowEPwd"), f);
-    edit(f, QStringLiteral("ePwd"), QStringLiteral("Text3"), Twips::Rect(1320, 1080, 2055, 285), m_ePwd);
+    edit(f, QStringLiteral("ePwd"), QStringLiteral("Text3"), Twips::Rect(1320, 1080, 2055, 285),
+         m_ePwd);
     QLabel *urlCaption = label(f, QStringLiteral("Label5"), QStringLiteral("URL:"),
                                Twips::Rect(240, 1440, 495, 255));
     m_eURL = edit(f, QStringLiteral("eURL"), QStringLiteral("Text4"),
@@ -122,9 +123,9 @@ void EditPanel::buildStrip(QWidget *window)
 {
     m_strip = new PanelStrip(m_frame, window);
     m_strip->setObjectName(QStringLiteral("EditStrip"));
-    const auto [notesCaption, otpCaption] =
-            m_strip->AddCaptions(QStringLiteral("ENotesLabel"), QStringLiteral("&Notes:"),
-                                 QStringLiteral("EOtpLabel"), QStringLiteral("&One-time password:"));
+    const auto [notesCaption, otpCaption] = m_strip->AddCaptions(
+            QStringLiteral("ENotesLabel"), QStringLiteral("&Notes:"), QStringLiteral("EOtpLabel"),
+            QStringLiteral("&One-time password:"));
     m_eNotes = new NotesBox(m_strip);
     m_eNotes->setObjectName(QStringLiteral("eNotes"));
     m_eNotes->setAccessibleName(QStringLiteral("Notes"));
@@ -354,7 +355,8 @@ void EditPanel::Place(const QPoint &topLeft, int stripTop, int windowWidth)
 {
     m_frame->move(topLeft);
     const int column = m_frame->geometry().right() + 1 - OtpColumnWidth;
-    m_eNotes->setGeometry(m_strip->Place(QRect(0, stripTop, windowWidth, NotesStripHeight), column));
+    m_eNotes->setGeometry(
+            m_strip->Place(QRect(0, stripTop, windowWidth, NotesStripHeight), column));
     m_eOtp->setGeometry(column, StripBoxTop, OtpColumnWidth, 19);
     m_eOtpCode->setGeometry(column, StripBoxTop + 22, OtpColumnWidth, StripBoxHeight - 22);
 }

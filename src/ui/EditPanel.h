@@ -16,7 +16,6 @@ class NotesBox;
 class OtpClock;
 class PanelStrip;
 class PlatformServices;
-class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;

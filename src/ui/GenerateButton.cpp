@@ -48,6 +48,7 @@ int GenerateButton::Length() const
 
 QString GenerateButton::NewPassword() const
 {
-    return PasswordGenerator::Generate(Length(), {.symbols = m_symbols->isChecked(),
-                                                  .withoutLookalikes = m_withoutLookalikes->isChecked()});
+    return PasswordGenerator::Generate(
+            Length(), {.symbols = m_symbols->isChecked(),
+                       .withoutLookalikes = m_withoutLookalikes->isChecked()});
 }

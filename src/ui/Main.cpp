@@ -10,7 +10,6 @@
 #include "ui/EditPanel.h"
 #include "ui/EntryList.h"
 #include "ui/FileFollow.h"
-#include "ui/FocusRing.h"
 #include "ui/MainForm.h"
 #include "ui/OtpClock.h"
 #include "ui/StatusLines.h"
@@ -23,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QShortcut>
-#include <QToolButton>
 
 Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     : QWidget(parent), m_state(state), m_questions(platform), m_platform(m_questions)
@@ -116,7 +114,8 @@ void Main::buildKeys()
         outsideTextBox([this] { copyByKey(EntryField::URL); }));
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), "OpenAddressKey",
         outsideTextBox([this] { m_detail->OpenAddress(); }));
-    key(QKeySequence(Qt::CTRL | Qt::Key_T), "CopyCodeKey", outsideTextBox([this] { copyCodeKey(); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_T), "CopyCodeKey",
+        outsideTextBox([this] { copyCodeKey(); }));
     key(QKeySequence(Qt::CTRL | Qt::Key_G), "GenerateKey", [this] {
         if (m_edit->IsOpen())
             m_edit->Generate();
@@ -125,10 +124,6 @@ void Main::buildKeys()
     key(QKeySequence(Qt::CTRL | Qt::Key_L), "LockKey", [this] { requestLock(); });
     // The screen locking or the machine going to sleep locks the window as Ctrl+L does.
     connect(new SessionWatch(this), &SessionWatch::lockRequested, this, &Main::requestLock);
-    // A focus ring on every small button that Tab reaches.
-    for (QToolButton *button : findChildren<QToolButton *>())
-        if (button->focusPolicy() != Qt::NoFocus)
-            FocusRing::Add(button);
 }
 
 const std::optional<QString> &Main::EditKey() const

@@ -156,7 +156,8 @@ void Main::onDelete()
     PassCol candidate = m_state.PassData;
     candidate.Remove(key);
     StoreKey writeKey = m_state.CurrentKey();
-    if (!m_writes->WriteEntries(candidate, writeKey, QStringLiteral("The entry has not been deleted.")))
+    const QString notDeleted = QStringLiteral("The entry has not been deleted.");
+    if (!m_writes->WriteEntries(candidate, writeKey, notDeleted))
         return;
     m_state.PassData = std::move(candidate);
     SetEncryptFileButton();

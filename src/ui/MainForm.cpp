@@ -4,6 +4,7 @@
 #include "ui/EditPanel.h"
 #include "ui/EntryList.h"
 #include "ui/EventHook.h"
+#include "ui/FocusRing.h"
 #include "ui/FormParts.h"
 #include "ui/MainGeometry.h"
 #include "ui/StatusLines.h"
@@ -11,6 +12,7 @@
 #include "ui/Twips.h"
 
 #include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 using namespace MainGeometry;
@@ -30,7 +32,8 @@ MainForm::MainForm(QWidget *window, Parts parts) : QObject(window), m_window(win
     m_create = FormParts::button(window, QStringLiteral("Create"),
                                  QStringLiteral("&Create Encrypted File"), CreatePlace);
     m_add = FormParts::button(window, QStringLiteral("Add"), QStringLiteral("&Add"), AddPlace);
-    m_close = FormParts::button(window, QStringLiteral("Close"), QStringLiteral("Clo&se"), ClosePlace);
+    m_close = FormParts::button(window, QStringLiteral("Close"), QStringLiteral("Clo&se"),
+                                ClosePlace);
     connect(m_create, &QPushButton::clicked, this, &MainForm::createClicked);
     connect(m_add, &QPushButton::clicked, this, &MainForm::addClicked);
     connect(m_close, &QPushButton::clicked, this, &MainForm::closeClicked);
@@ -47,6 +50,10 @@ MainForm::MainForm(QWidget *window, Parts parts) : QObject(window), m_window(win
     });
     connect(&m_parts.lines, &StatusLines::noticeRowChanged, this, &MainForm::fitNoticeRow);
     orderTabStops();
+    // A focus ring on every small button that Tab reaches.
+    for (QToolButton *button : window->findChildren<QToolButton *>())
+        if (button->focusPolicy() != Qt::NoFocus)
+            FocusRing::Add(button);
 }
 
 void MainForm::ShowEncrypted(bool encrypted)

@@ -25,7 +25,8 @@ bool PanelStrip::eventFilter(QObject *watched, QEvent *event)
 
 std::pair<QLabel *, QLabel *> PanelStrip::AddCaptions(const QString &notesName,
                                                       const QString &notesText,
-                                                      const QString &otpName, const QString &otpText)
+                                                      const QString &otpName,
+                                                      const QString &otpText)
 {
     m_notesCaption = new QLabel(notesText, this);
     m_notesCaption->setObjectName(notesName);

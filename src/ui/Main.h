@@ -94,9 +94,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Composing the parts, the keys and the lock (Main.cpp).
     void connectParts();
     void buildKeys();
-    // The commands (MainCommands.cpp).
+    // The keys act on the edit panel while it is open, else on the detail panel.
+    void copyByKey(EntryField field);
+    void copyCodeKey();
+    void toggleReveal();
+    void requestLock();
+
+    // What the window shows, and the commands (MainCommands.cpp).
+    void maskSecrets();
     void onAdd();
     void onEdit();
     void onSave();
@@ -114,13 +122,6 @@ private:
     // An open edit panel without changes takes its entry's new values, and
     // closes when the entry is gone, so that Save never writes back old values.
     void followOpenEdit();
-    // The keys and the lock.
-    // The keys act on the edit panel while it is open, else on the detail panel.
-    void copyByKey(EntryField field);
-    void copyCodeKey();
-    void toggleReveal();
-    void maskSecrets();
-    void requestLock();
 
     SharedState &m_state;
     // Every question of the window goes through m_questions, which a lock closes.

@@ -1,27 +1,27 @@
 #include "ui/Main.h"
 
 #include "platform/PlatformServices.h"
-#include "startup/SharedState.h"
+#include "platform/SessionWatch.h"
+#include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
 #include "ui/AppTitle.h"
-#include "ui/ClickableLabel.h"
 #include "ui/ClipboardGuard.h"
-#include "ui/FormParts.h"
-#include "ui/MainGeometry.h"
-#include "ui/MaskedLabel.h"
-#include "ui/PassFilterModel.h"
-#include "ui/PassListModel.h"
-#include "ui/PlainText.h"
+#include "ui/DetailPanel.h"
+#include "ui/EditPanel.h"
+#include "ui/EntryList.h"
+#include "ui/FileFollow.h"
+#include "ui/MainForm.h"
+#include "ui/OtpClock.h"
+#include "ui/StatusLines.h"
+#include "ui/SyncCopies.h"
 #include "ui/WindowFont.h"
+#include "ui/WriteQuestions.h"
 
-#include <QHeaderView>
-#include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
-#include <QTreeView>
-
-using namespace FormParts;
-using namespace MainGeometry;
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QShortcut>
 
 Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     : QWidget(parent), m_state(state), m_questions(platform), m_platform(m_questions)
@@ -30,174 +30,256 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     setWindowTitle(AppTitle);
     setWindowIcon(AppIcon());
     setFont(WindowFont());
+    AccessibleRoles::Install();
 
     m_clipboard = new ClipboardGuard(this);
+    m_clock = new OtpClock(this);
+    m_lines = new StatusLines(this);
+    m_list = new EntryList(this, m_lines->Strip(), [this] { return m_detail->ShownKey(); });
+    m_detail = new DetailPanel(this, m_state, m_platform, *m_clipboard, *m_clock);
+    m_edit = new EditPanel(this, m_platform, *m_clipboard, *m_clock);
+    m_writes = new WriteQuestions(this, m_state, m_platform);
+    m_follow = new FileFollow(this, m_state,
+                              {.writing = [this] { return m_writes->IsWriting(); },
+                               .editing = [this] { return m_edit->Changed(); }});
+    m_copies = new SyncCopies(this, m_state, m_platform, *m_writes, *m_lines, *m_follow);
+    m_form = new MainForm(this, {*m_list, *m_detail, *m_edit, *m_lines, *m_copies});
+    connectParts();
+    buildKeys();
+    m_detail->Clear();
+    m_list->FocusList();
+}
 
-    m_model = new PassListModel(this);
-    m_view = new PassFilterModel(this);
-    m_view->setSourceModel(m_model);
-    m_passList = place(new QTreeView(this), QStringLiteral("PassList"),
-                       Twips::Rect(120, 120, 1815, 3135));
-    m_passList->setModel(m_view);
-    m_passList->setRootIsDecorated(false);
-    m_passList->setUniformRowHeights(true);
-    m_passList->setItemsExpandable(false);
-    m_passList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_passList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_passList->header()->setStretchLastSection(true);
-    // A click on "Item" cycles A to Z, Z to A, stored order (column -1).
-    m_passList->header()->setSortIndicatorClearable(true);
-    m_passList->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_passList->setSortingEnabled(true);
-    m_passList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_passList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &Main::onRowChanged);
-    connect(m_passList, &QTreeView::customContextMenuRequested, this, &Main::onRowMenu);
-    connect(m_passList, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!index.isValid())
-            return;
-        if (!m_displayedKey || keyAt(index) != *m_displayedKey)
-            DisplayItem(keyAt(index));
-        copyField(Field::PassWord);
+void Main::connectParts()
+{
+    connect(m_form, &MainForm::createClicked, this, &Main::createRequested);
+    connect(m_form, &MainForm::addClicked, this, &Main::onAdd);
+    connect(m_form, &MainForm::closeClicked, this, &Main::onClose);
+    m_lines->Follow(m_clipboard);
+    connect(m_list, &EntryList::said, m_lines, &StatusLines::Say);
+    connect(m_detail, &DetailPanel::said, m_lines, &StatusLines::Say);
+    connect(m_edit, &EditPanel::said, m_lines, &StatusLines::Say);
+
+    connect(m_list, &EntryList::chosen, this, &Main::DisplayItem);
+    connect(m_list, &EntryList::choseNone, m_detail, &DetailPanel::Clear);
+    connect(m_list, &EntryList::rowMenuOpening, this,
+            [this] { m_list->EnableRowActions(m_detail->ShownItem().get(), CanLock()); });
+    connect(m_list, &EntryList::copyRequested, m_detail, &DetailPanel::Copy);
+    connect(m_list, &EntryList::openAddressRequested, m_detail, &DetailPanel::OpenAddress);
+    connect(m_list, &EntryList::copyCodeRequested, m_detail, &DetailPanel::CopyCode);
+    connect(m_list, &EntryList::lockRequested, this, &Main::requestLock);
+    // As a click on Delete: only while the detail panel shows an entry.
+    connect(m_list, &EntryList::deleteRequested, this, [this] {
+        if (m_detail->OffersDelete())
+            onDelete();
     });
 
-    buildDetailPanel();
-    buildEditPanel();
+    connect(m_detail, &DetailPanel::editRequested, this, &Main::onEdit);
+    connect(m_detail, &DetailPanel::deleteRequested, this, &Main::onDelete);
+    connect(m_edit, &EditPanel::saveRequested, this, &Main::onSave);
+    connect(m_edit, &EditPanel::cancelRequested, this, &Main::onCancel);
 
-    m_create = button(this, QStringLiteral("Create"), QStringLiteral("&Create Encrypted File"),
-                      Twips::Rect(120, 3360, 2415, 375));
-    m_add = button(this, QStringLiteral("Add"), QStringLiteral("&Add"),
-                   Twips::Rect(2640, 3360, 1335, 375));
-    m_close = button(this, QStringLiteral("Close"), QStringLiteral("Clo&se"),
-                     Twips::Rect(4080, 3360, 1335, 375));
-    connect(m_create, &QPushButton::clicked, this, &Main::createRequested);
-    connect(m_add, &QPushButton::clicked, this, &Main::onAdd);
-    connect(m_close, &QPushButton::clicked, this, &Main::onClose);
-
-    buildStrip();
-    buildShortcuts();
-    buildRowMenu();
-    buildNotesStrips();
-    watchSession();
-    buildEditedCopies();
-    buildKeyboard();
-    followClipboard();
-    buildFileFollow();
-
-    const QSize opening(DesignSize.width(), DesignSize.height() + NotesStripHeight + StripRowHeight);
-    setMinimumSize(opening);
-    resize(opening);
-    layoutForSize();
-
-    setTabOrder();
-    nameControls();
-    clearDetailPanel();
-    m_passList->setFocus();
+    connect(m_writes, &WriteQuestions::fileWritten, m_follow, &FileFollow::OnWritten);
+    connect(m_writes, &WriteQuestions::entriesReplaced, this, &Main::showEntriesAgain);
+    connect(m_copies, &SyncCopies::entriesReplaced, this, &Main::showEntriesAgain);
+    connect(m_follow, &FileFollow::adopted, this, [this] {
+        showEntriesAgain();
+        followOpenEdit();
+    });
+    connect(m_follow, &FileFollow::lookedAt, this, &Main::LookForConflictCopies);
 }
 
-void Main::SetEncryptFileButton()
+// The keys that desktop keepers' users know. Inside a text box the copy keys
+// keep the box's own meaning.
+void Main::buildKeys()
 {
-    m_create->setText(m_state.IsEncrypted ? QStringLiteral("&Change Encryption Password")
-                                          : QStringLiteral("&Create Encrypted File"));
+    auto key = [this](const QKeySequence &sequence, const char *name, auto slot) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setObjectName(QString::fromLatin1(name));
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, slot);
+    };
+    const auto outsideTextBox = [](auto act) {
+        return [act] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!qobject_cast<QLineEdit *>(focus) && !qobject_cast<QPlainTextEdit *>(focus))
+                act();
+        };
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_C), "CopyPasswordKey",
+        outsideTextBox([this] { copyByKey(EntryField::PassWord); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_B), "CopyUserNameKey",
+        outsideTextBox([this] { copyByKey(EntryField::UserName); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_U), "CopyAddressKey",
+        outsideTextBox([this] { copyByKey(EntryField::URL); }));
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), "OpenAddressKey",
+        outsideTextBox([this] { m_detail->OpenAddress(); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_T), "CopyCodeKey",
+        outsideTextBox([this] { copyCodeKey(); }));
+    key(QKeySequence(Qt::CTRL | Qt::Key_G), "GenerateKey", [this] {
+        if (m_edit->IsOpen())
+            m_edit->Generate();
+    });
+    key(QKeySequence(Qt::CTRL | Qt::Key_H), "RevealKey", [this] { toggleReveal(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_L), "LockKey", [this] { requestLock(); });
+    // The screen locking or the machine going to sleep locks the window as Ctrl+L does.
+    connect(new SessionWatch(this), &SessionWatch::lockRequested, this, &Main::requestLock);
 }
 
-QString Main::keyAt(const QModelIndex &viewIndex) const
+const std::optional<QString> &Main::EditKey() const
 {
-    return m_model->KeyAt(m_view->mapToSource(viewIndex).row());
+    return m_edit->EditKey();
 }
 
-void Main::UpdatePassList()
+const std::optional<QString> &Main::DisplayedKey() const
 {
-    m_refilling = true;
-    m_model->Refill(m_state.PassData);
-    if (m_view->rowCount() > 0)
-        m_passList->setCurrentIndex(m_view->index(0, 0));
-    m_refilling = false;
+    return m_detail->ShownKey();
 }
 
-void Main::DisplayItem(const QString &iKey)
+void Main::ShowStatus(const QString &text)
 {
-    const auto found = m_state.PassData.Item(iKey);
-    if (!found)
-        return;
-    const PassItem &item = *found.value();
-    // A command that ends while the window is locked shows its entry at the unlock.
-    if (m_locked) {
-        m_lockedKey = item.Key;
-        return;
-    }
-    m_displayedKey = item.Key;
-    // Another entry, or the same one anew: its password starts masked.
-    m_showPwd->setChecked(false);
-    showValue(m_site, item.Site);
-    showValue(m_userName, item.UserName);
-    m_pwd->SetCaption(item.PassWord);
-    const int lines = qMax(1, m_url->contentsRect().height() / m_url->fontMetrics().lineSpacing());
-    const int urlWidth = m_url->contentsRect().width();
-    const QString url = PlainText::ElidedLines(item.URL, m_url->font(), urlWidth, lines,
-                                               urlWidth - ToolWidth - 2);
-    m_url->setText(url);
-    m_url->setToolTip(QString(url).remove(u'\n') == item.URL ? QString() : PlainText::Tip(item.URL));
-    m_edit->setEnabled(true);
-    m_delete->setEnabled(true);
-    m_copyUserName->setEnabled(!item.UserName.isEmpty());
-    m_copyPwd->setEnabled(!item.PassWord.isEmpty());
-    m_copyUrl->setEnabled(!item.URL.isEmpty());
-    showEntryExtras(&item);
+    m_lines->Say(text);
 }
 
-void Main::DisplaySelected()
+void Main::SetNotice(const QString &text)
 {
-    const QModelIndex current = m_passList->currentIndex();
-    if (current.isValid())
-        DisplayItem(keyAt(current));
+    m_lines->SetNotice(text);
+}
+
+void Main::LookForConflictCopies()
+{
+    m_copies->Look();
+}
+
+void Main::SetClipboardClearDelay(std::chrono::milliseconds delay)
+{
+    m_clipboard->SetClearDelay(delay);
+}
+
+void Main::SetClock(std::function<qint64()> msecsSinceEpoch)
+{
+    m_clock->Set(std::move(msecsSinceEpoch));
+}
+
+bool Main::WriteEntries(PassCol &entries, StoreKey &key, const QString &whatRemains)
+{
+    return m_writes->WriteEntries(entries, key, whatRemains);
+}
+
+Status Main::WriteWithWait(const PassCol &entries, const StoreKey &key,
+                           SharedState::Overwrite overwrite, const DiskFingerprint *asRead)
+{
+    return m_writes->WriteWithWait(entries, key, overwrite, asRead);
+}
+
+void Main::copyByKey(EntryField field)
+{
+    if (m_edit->IsOpen())
+        m_edit->Copy(field);
     else
-        clearDetailPanel();
+        m_detail->Copy(field);
 }
 
-void Main::clearDetailPanel()
+void Main::copyCodeKey()
 {
-    m_displayedKey.reset();
-    m_showPwd->setChecked(false);
-    for (QLabel *l : {m_site, m_userName, static_cast<QLabel *>(m_url)}) {
-        l->clear();
-        l->setToolTip(QString());
-    }
-    m_pwd->SetCaption(QString());
-    for (QWidget *w : std::initializer_list<QWidget *>{m_edit, m_delete, m_copyUserName, m_copyPwd, m_copyUrl})
-        w->setEnabled(false);
-    showEntryExtras(nullptr);
+    if (m_edit->IsOpen())
+        m_edit->CopyCode();
+    else
+        m_detail->CopyCode();
 }
 
-// Selects the row of key in the list as viewed; a row the find hides leaves
-// the list without a selected row.
-void Main::selectRow(const QString &key)
+void Main::toggleReveal()
 {
-    const int row = m_model->RowOfKey(key);
-    const QModelIndex index = row < 0 ? QModelIndex() : m_view->mapFromSource(m_model->index(row));
-    m_refilling = true;
-    if (index.isValid()) {
-        m_passList->setCurrentIndex(index);
-        m_passList->scrollTo(index);
-    } else {
-        m_passList->selectionModel()->clear();
-    }
-    m_refilling = false;
+    if (m_edit->IsOpen())
+        m_edit->ToggleReveal();
+    else
+        m_detail->ToggleReveal();
 }
 
-void Main::onRowChanged()
+bool Main::CanLock() const
 {
-    if (m_refilling)
+    return m_state.IsEncrypted && m_state.HasMasterPassword();
+}
+
+void Main::requestLock()
+{
+    if (CanLock() && !m_locked)
+        emit lockRequested();
+}
+
+void Main::Lock()
+{
+    if (m_locked)
         return;
-    const QModelIndex current = m_passList->currentIndex();
-    if (current.isValid())
-        DisplayItem(keyAt(current));
+    m_locked = true;
+    // A question left open would act on the entries when answered: it is
+    // closed first, with the answer that changes nothing, and so is a menu.
+    m_questions.CloseAll();
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    m_detail->Lock();
+    m_edit->Lock();
+    m_clipboard->ClearNow();
+    m_follow->Pause();
+    hide();
 }
 
-PassCol::ItemPtr Main::displayedItem() const
+void Main::Unlock()
 {
-    if (!m_displayedKey)
-        return nullptr;
-    const auto found = m_state.PassData.Item(*m_displayedKey);
-    return found ? found.value() : nullptr;
+    if (!m_locked)
+        return;
+    m_locked = false;
+    m_questions.Reopen();
+    m_follow->Resume();
+    m_edit->Unlock();
+    if (!m_detail->Unlock())
+        DisplaySelected();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool Main::MayEndLocked()
+{
+    if (!m_locked || !m_edit->Changed())
+        return true;
+    const QString site = m_edit->Site();
+    // No is the default: a stray Enter never loses the edit. Asked of the
+    // desktop itself, since the locked window's questions are closed.
+    return m_questions.Desktop().Ask(
+                   QStringLiteral("Quit and lose the changes to %1?")
+                           .arg(site.isEmpty() ? QStringLiteral("the new entry") : site),
+                   PlatformServices::MB_YESNO | PlatformServices::MB_DEFBUTTON2
+                           | PlatformServices::MB_ICONWARNING,
+                   AppTitle)
+            == PlatformServices::IDYES;
+}
+
+void Main::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_clock->Tick();
+    // Shown after a lock or at the start: followed from now on, and what
+    // changed meanwhile is read once the window is up.
+    m_follow->Watch();
+    QMetaObject::invokeMethod(m_follow, &FileFollow::Follow, Qt::QueuedConnection);
+}
+
+void Main::hideEvent(QHideEvent *event)
+{
+    maskSecrets();
+    m_clock->Stop();
+    QWidget::hideEvent(event);
+}
+
+void Main::closeEvent(QCloseEvent *event)
+{
+    // The close box ends the program like Close: an unsaved edit is asked
+    // about, then the clipboard goes.
+    if (!settleUnsavedEdit()) {
+        event->ignore();
+        return;
+    }
+    m_clipboard->ClearNow();
+    QWidget::closeEvent(event);
 }

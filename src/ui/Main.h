@@ -1,9 +1,8 @@
 #pragma once
 
-#include "crypto/Totp.h"
 #include "entries/PassCol.h"
 #include "startup/SharedState.h"
-#include "ui/StatusLine.h"
+#include "ui/EntryField.h"
 #include "ui/WindowQuestions.h"
 
 #include <QString>
@@ -13,33 +12,25 @@
 #include <functional>
 #include <optional>
 
-class ClickableLabel;
 class ClipboardGuard;
-class FileWatch;
-class MaskedLabel;
-class NotesBox;
-class PanelStrip;
-class SecretLineEdit;
-class QTimer;
-
-class PassFilterModel;
-class StrengthLabel;
-class PassListModel;
+class DetailPanel;
+class EditPanel;
+class EntryList;
+class FileFollow;
+class MainForm;
+class OtpClock;
 class PlatformServices;
-class QAction;
-class QActionGroup;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QToolButton;
-class QTreeView;
+class StatusLines;
+class SyncCopies;
+class WriteQuestions;
 
 // The main window: the entry list on the left; on the right either the detail
-// panel (Frame1) or the edit panel (Frame2); below them a strip with the find
-// field, the status line and the notice line. Every command that changes the
-// entries writes the encrypted data file before it changes anything in memory.
+// panel (Frame1) or the edit panel (Frame2), each with its strip below the
+// bottom buttons; at the foot the find box, the status line and the notice
+// line. Each of these is a part that owns its controls; the window composes
+// them in the designed layout and routes the commands between them. Every
+// command that changes the entries writes the encrypted data file before it
+// changes anything in memory.
 class Main : public QWidget {
     Q_OBJECT
 public:
@@ -54,22 +45,23 @@ public:
 
     // The key of the entry being edited; none while adding (or viewing). An
     // entry's key may be the empty string.
-    const std::optional<QString> &EditKey() const { return m_editKey; }
+    const std::optional<QString> &EditKey() const;
     // The key of the entry the detail panel shows; none when it is empty.
-    const std::optional<QString> &DisplayedKey() const { return m_displayedKey; }
+    const std::optional<QString> &DisplayedKey() const;
 
+    // A message in the status line; it clears itself after a while.
+    void ShowStatus(const QString &text);
     // A line of text that stays below the window's controls until replaced;
     // empty text hides it.
     void SetNotice(const QString &text);
-
-    // Lists the copies that sync tools left beside Data.txt's final target in
-    // the notice line, with a Merge action that folds them in; clears the
-    // notice when there are none. Only for an unlocked encrypted store. A
-    // changed Data.txt that was not read again is told in the line first.
+    // Names the copies that sync tools left beside Data.txt in the notice
+    // line, with a Merge action that folds them in (see SyncCopies).
     void LookForConflictCopies();
 
-    // For tests only: how long a copy stays on the clipboard.
+    // For tests only: how long a copy stays on the clipboard, and the clock
+    // the one-time codes are computed at, in milliseconds since 1970.
     void SetClipboardClearDelay(std::chrono::milliseconds delay);
+    void SetClock(std::function<qint64()> msecsSinceEpoch);
 
     // Lock: hides the window and every secret it shows, keeping in memory
     // what is needed to come back as it was. Unlock brings it back.
@@ -81,24 +73,11 @@ public:
     // whether to lose them. True when it may end.
     bool MayEndLocked();
 
-    // Writes entries under key to Data.txt. When another writer changed the
-    // file meanwhile, the user chooses: merge both sides' changes (the
-    // default; entries and key then hold what was written, and the window
-    // shows it), reload it (false is returned, with everything typed kept),
-    // replace it keeping its version as a backup, or leave it. A failure is
-    // told, with whatRemains. True once written.
-    // When Data.txt is missing, empty, unreadable or without entries while
-    // the window holds entries, it looks again after a moment; if it is still
-    // so, the question offers only to write the entries shown (the default)
-    // or to cancel.
+    // Writes to Data.txt with the questions around a write (see WriteQuestions).
     bool WriteEntries(PassCol &entries, StoreKey &key, const QString &whatRemains);
-    // One write, with a busy cursor while another writer holds the store,
-    // and the warnings of a write that succeeded told. asRead: see
-    // SharedState::WriteEncryptedFile.
     Status WriteWithWait(const PassCol &entries, const StoreKey &key,
                          SharedState::Overwrite overwrite = SharedState::Overwrite::OnlyIfUnchanged,
                          const DiskFingerprint *asRead = nullptr);
-    static constexpr unsigned long NoEntriesRecheckMs = 1000;
 
 signals:
     // The Create button: the master-password dialog opens in encrypt mode.
@@ -110,215 +89,54 @@ signals:
     void lockRequested();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Field { UserName, PassWord, URL };
+    // Composing the parts, the keys and the lock (Main.cpp).
+    void connectParts();
+    void buildKeys();
+    // The keys act on the edit panel while it is open, else on the detail panel.
+    void copyByKey(EntryField field);
+    void copyCodeKey();
+    void toggleReveal();
+    void requestLock();
 
-    void buildDetailPanel();
-    void buildEditPanel();
-    void buildStrip();
-    void buildShortcuts();
-    void buildRowMenu();
-    void watchSession();
-    void setTabOrder();
-    void layoutForSize();
-    void showEditPanel();
-    void clearDetailPanel();
-    void selectRow(const QString &key);
-    QString keyAt(const QModelIndex &viewIndex) const;
-    bool refuseWithoutMasterPassword();
-    bool refuseLineBreaks();
-    void tellWriteFailed(const QString &reason, const QString &whatRemains);
-    bool replaceChangedFile();
-    std::optional<SharedState::NoEntries> stillWithoutEntries();
-    // The question on a file changed by another writer; a ChangedOnDisk
-    // error when the user neither merges nor replaces it.
-    Status writeOverChange(PassCol &entries, StoreKey &key);
-    // Merges entries with the changed file and writes the result; sets
-    // changedAgain when the file changed once more while the user was asked.
-    Status mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgain);
-    // Shows entries, merged in (showEntriesAgain).
-    void showMerged(const PassCol &entries);
-    void mergeConflictCopies();
-    // Folds one conflict copy into Data.txt and adds what happened to summary;
-    // false when the user cancelled or the store could not be written.
-    bool mergeConflictCopy(const QString &copy, QStringList &summary);
-    // The backup the last write kept, as a summary names it; empty for none.
-    QString lastBackupName() const;
-    void reloadChangedFile();
+    // What the window shows, and the commands (MainCommands.cpp).
     void maskSecrets();
-    bool focusInTextBox() const;
-
     void onAdd();
     void onEdit();
     void onSave();
     void onCancel();
     void onDelete();
     void onClose();
-    void UpdateSaveButton();
-    void onUrlClicked();
-    void onRowChanged();
-    void onFindChanged(const QString &text);
-    void onRowMenu(const QPoint &pos);
-
-    void copyField(Field field);
-    void generatePassword();
-    void showPasswordStrength();
-    void toggleReveal();
-    void requestLock();
+    bool refuseWithoutMasterPassword();
+    // Before an open, changed edit is left: asks whether to save it. True
+    // when the caller may go on: nothing to ask, Discard, or Save written.
+    bool settleUnsavedEdit();
+    void showEditPanel();
+    void closeEditPanel();
+    // Shows the entries anew, keeping the displayed entry where it is still there.
+    void showEntriesAgain();
+    // An open edit panel without changes takes its entry's new values, and
+    // closes when the entry is gone, so that Save never writes back old values.
+    void followOpenEdit();
 
     SharedState &m_state;
     // Every question of the window goes through m_questions, which a lock closes.
     WindowQuestions m_questions;
     PlatformServices &m_platform;
-    std::optional<QString> m_editKey;
-    std::optional<QString> m_displayedKey;
-    // The displayed entry, or null when none is (or it left the collection).
-    PassCol::ItemPtr displayedItem() const;
-    bool m_refilling = false;
-
-    // Kept while locked.
     bool m_locked = false;
-    std::optional<QString> m_lockedKey;
-    QString m_lockedEPwd;
 
     ClipboardGuard *m_clipboard = nullptr;
-    PassListModel *m_model = nullptr;
-    PassFilterModel *m_view = nullptr;
-    QTreeView *m_passList = nullptr;
-    QGroupBox *m_frame1 = nullptr;
-    QGroupBox *m_frame2 = nullptr;
-    QLabel *m_site = nullptr;
-    QLabel *m_userName = nullptr;
-    MaskedLabel *m_pwd = nullptr;
-    QToolButton *m_showPwd = nullptr;
-    QToolButton *m_copyUserName = nullptr;
-    QToolButton *m_copyPwd = nullptr;
-    QToolButton *m_copyUrl = nullptr;
-    ClickableLabel *m_url = nullptr;
-    QPushButton *m_edit = nullptr;
-    QPushButton *m_delete = nullptr;
-    QLineEdit *m_eSite = nullptr;
-    QLineEdit *m_eUserName = nullptr;
-    QLineEdit *m_ePwd = nullptr;
-    QAction *m_showEPwd = nullptr;
-    QToolButton *m_showEPwdButton = nullptr;
-    QToolButton *m_generate = nullptr;
-    QActionGroup *m_lengths = nullptr;
-    QAction *m_symbols = nullptr;
-    QAction *m_withoutLookalikes = nullptr;
-    StrengthLabel *m_ePwdStrength = nullptr;
-    QLineEdit *m_eURL = nullptr;
-    QPushButton *m_save = nullptr;
-    QPushButton *m_cancelSave = nullptr;
-    QPushButton *m_create = nullptr;
-    QPushButton *m_add = nullptr;
-    QPushButton *m_close = nullptr;
-    QWidget *m_strip = nullptr;
-    QLabel *m_findLabel = nullptr;
-    QLineEdit *m_find = nullptr;
-    StatusLine *m_status = nullptr;
-    QLabel *m_notice = nullptr;
-    QToolButton *m_mergeCopies = nullptr;
-    QStringList m_conflictCopies;
-    QMenu *m_rowMenu = nullptr;
-    QAction *m_lockAction = nullptr;
-
-    // The strip below the bottom buttons: an entry's notes and one-time
-    // password, viewed with the detail panel and edited with the edit panel
-    // (MainNotes.cpp).
-public:
-    // For tests only: the clock the one-time codes are computed at, in
-    // milliseconds since 1970.
-    void SetClock(std::function<qint64()> msecsSinceEpoch);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void buildNotesStrips();
-    void buildDetailStrip();
-    void buildEditStrip();
-    void layoutNotesStrips(int dy);
-    // The displayed entry's notes and code; null empties the detail strip.
-    void showEntryExtras(const PassItem *item);
-    // The edit strip's boxes take item's notes and one-time password; null empties them.
-    void editEntryExtras(const PassItem *item);
-    void onEditOtpChanged();
-    // A one-time password that Save cannot keep is told with its reason.
-    bool refuseInvalidOtp();
-    void refreshCodes();
-    void copyCode(const QString &otp);
-    void copyCodeKey();
-    void lockExtras();
-    void unlockExtras();
-
-    std::function<qint64()> m_clock;
-    QTimer *m_codeTimer = nullptr;
-    std::optional<Totp> m_shownTotp;
-    std::optional<Totp> m_editTotp;
-    QString m_lockedNotes;
-    QString m_lockedOtp;
-    PanelStrip *m_detailStrip = nullptr;
-    NotesBox *m_notes = nullptr;
-    QLabel *m_otpCode = nullptr;
-    QLabel *m_otpLeft = nullptr;
-    QToolButton *m_copyOtp = nullptr;
-    PanelStrip *m_editStrip = nullptr;
-    NotesBox *m_eNotes = nullptr;
-    SecretLineEdit *m_eOtp = nullptr;
-    QAction *m_showEOtp = nullptr;
-    QToolButton *m_showEOtpButton = nullptr;
-    QLabel *m_eOtpCode = nullptr;
-    // The edit panel's values and the keys (MainEditedEntry.cpp,
-    // MainEditedCopies.cpp, MainKeyboard.cpp).
-    // The entry the edit panel holds, as Save would store it.
-    PassItem editedItem() const;
-    // Whether the edit panel is open and holds other values than it opened with.
-    bool editChanged() const;
-    // Before an open, changed edit is left: asks whether to save it. True
-    // when the caller may go on: nothing to ask, Discard, or Save written.
-    bool settleUnsavedEdit();
-    void buildEditedCopies();
-    void copyFrom(const PassItem &item, Field field);
-    // Ctrl+C, Ctrl+B, Ctrl+U outside a text box: the edit panel's values
-    // while it is open, else the displayed entry's.
-    void copyByKey(Field field);
-    void copyFindMatch();
-    void buildKeyboard();
-    void buildSortOrders();
-    void openRowMenuAtCurrentRow();
-    PassItem m_editStart;
-    QToolButton *m_copyEPwd = nullptr;
-    QActionGroup *m_sortOrders = nullptr;
-    // Addresses, the status line and the names screen readers say
-    // (MainAddress.cpp, MainStatus.cpp, MainAccessibility.cpp).
-public:
-    // A message in the status line; it clears itself after a while.
-    void ShowStatus(const QString &text);
-
-private:
-    void followClipboard();
-    void nameControls();
-
-    // Data.txt followed while unlocked (MainFileFollow.cpp).
-    void buildFileFollow();
-    bool followsDataFile() const;
-    void watchDataFile();
-    void followDataFile();
-    void readChangedFile();
-    // Adopts the changed file when it reads whole; otherwise what was found.
-    QString adoptChangedFile();
-    void followOpenEdit();
-    // Shows the entries anew, keeping the displayed entry where it is still there.
-    void showEntriesAgain();
-    FileWatch *m_fileWatch = nullptr;
-    // What the notice line says about a changed Data.txt that was not adopted.
-    QString m_fileNotice;
-    bool m_fileNoticeShown = false;
-    bool m_writing = false;
+    OtpClock *m_clock = nullptr;
+    StatusLines *m_lines = nullptr;
+    EntryList *m_list = nullptr;
+    DetailPanel *m_detail = nullptr;
+    EditPanel *m_edit = nullptr;
+    WriteQuestions *m_writes = nullptr;
+    FileFollow *m_follow = nullptr;
+    SyncCopies *m_copies = nullptr;
+    MainForm *m_form = nullptr;
 };

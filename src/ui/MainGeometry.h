@@ -15,6 +15,14 @@ constexpr int StripRowHeight = 26;
 constexpr int NoticeRowHeight = 18;
 // Between the bottom buttons and that strip: an entry's notes and one-time password.
 constexpr int NotesStripHeight = 84;
+// Within that strip, under each panel: the notes take the left part under
+// their caption; the one-time column stands under Close and reaches the
+// frame's right edge.
+constexpr int StripMargin = 8;
+constexpr int OtpColumnWidth = 97;
+constexpr int StripCaptionHeight = 14;
+constexpr int StripBoxTop = 17;
+constexpr int StripBoxHeight = NotesStripHeight - StripBoxTop - 4;
 // A small tool button in a frame's spare margin, beside a value.
 constexpr int ToolWidth = 14;
 

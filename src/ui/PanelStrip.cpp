@@ -1,6 +1,11 @@
 #include "ui/PanelStrip.h"
 
+#include "ui/MainGeometry.h"
+
 #include <QEvent>
+#include <QLabel>
+
+using namespace MainGeometry;
 
 PanelStrip::PanelStrip(QWidget *panel, QWidget *parent) : QWidget(parent), m_panel(panel)
 {
@@ -16,4 +21,25 @@ bool PanelStrip::eventFilter(QObject *watched, QEvent *event)
         && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
         setHidden(m_panel->isHidden());
     return QWidget::eventFilter(watched, event);
+}
+
+std::pair<QLabel *, QLabel *> PanelStrip::AddCaptions(const QString &notesName,
+                                                      const QString &notesText,
+                                                      const QString &otpName,
+                                                      const QString &otpText)
+{
+    m_notesCaption = new QLabel(notesText, this);
+    m_notesCaption->setObjectName(notesName);
+    m_otpCaption = new QLabel(otpText, this);
+    m_otpCaption->setObjectName(otpName);
+    return {m_notesCaption, m_otpCaption};
+}
+
+QRect PanelStrip::Place(const QRect &where, int column)
+{
+    setGeometry(where);
+    const int notesWidth = column - 7 - StripMargin;
+    m_notesCaption->setGeometry(StripMargin, 2, notesWidth, StripCaptionHeight);
+    m_otpCaption->setGeometry(column, 2, OtpColumnWidth, StripCaptionHeight);
+    return QRect(StripMargin, StripBoxTop, notesWidth, StripBoxHeight);
 }

@@ -1,82 +1,86 @@
-#include "ui/Main.h"
+#include "ui/FileFollow.h"
 
-#include "entries/Merge.h"
 #include "platform/FileLinks.h"
 #include "platform/FileWatch.h"
+#include "startup/SharedState.h"
 #include "store/StoreFile.h"
 #include "ui/StoreOpener.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGroupBox>
 
-// Data.txt followed while the window is unlocked. When another program
-// changes it and the edit panel holds no change, it is read again and shown,
-// the selection and the find kept. A file that does not read whole as this
-// store under the key in use is not adopted: the window keeps its entries,
-// the notice line says what was found, and the check before the next write
-// asks what to do. An unsaved edit leaves the change to Save's merge question.
-
-void Main::buildFileFollow()
+FileFollow::FileFollow(QObject *parent, SharedState &state, Holds holds)
+    : QObject(parent), m_state(state), m_holds(std::move(holds)), m_watch(new FileWatch(this))
 {
-    m_fileWatch = new FileWatch(this);
-    connect(m_fileWatch, &FileWatch::changed, this, &Main::followDataFile);
+    connect(m_watch, &FileWatch::changed, this, &FileFollow::Follow);
 }
 
 // A store just encrypted is watched from its first write on, before the
 // window adopts the key it was written with.
-bool Main::followsDataFile() const
+bool FileFollow::follows() const
 {
-    return !m_locked && m_state.IsEncrypted;
+    return !m_paused && m_state.IsEncrypted;
+}
+
+void FileFollow::Pause()
+{
+    m_paused = true;
+    m_watch->Stop();
+}
+
+void FileFollow::OnWritten()
+{
+    m_notice.clear();
+    Watch();
 }
 
 // Data.txt, each link on the way to its final target, and their folders: a
 // sync tool replaces a file by renaming another over it, which only its folder
 // sees, and a target that vanished is watched for where it would come back.
-void Main::watchDataFile()
+void FileFollow::Watch()
 {
-    if (!followsDataFile()) {
-        m_fileWatch->Stop();
+    if (!follows()) {
+        m_watch->Stop();
         return;
     }
     QStringList paths;
     for (const QString &name : FileLinks::Chain(m_state.EncryptedDataFile()))
         paths << name << QFileInfo(name).absolutePath();
-    m_fileWatch->Watch(paths);
+    m_watch->Watch(paths);
 }
 
-void Main::followDataFile()
+void FileFollow::Follow()
 {
-    watchDataFile();
-    if (!followsDataFile() || !m_state.HasMasterPassword())
+    Watch();
+    if (!follows() || !m_state.HasMasterPassword())
         return;
     // A write asks its own questions about a changed file, and the entries a
     // question is about must not change under it: looked at again later.
-    if (m_writing || QApplication::activeModalWidget()) {
-        m_fileWatch->Retry();
+    if (m_holds.writing() || QApplication::activeModalWidget()) {
+        m_watch->Retry();
         return;
     }
     readChangedFile();
-    LookForConflictCopies();
+    emit lookedAt();
 }
 
-void Main::readChangedFile()
+void FileFollow::readChangedFile()
 {
     const auto changed = m_state.ChangedOnDisk();
     if (changed && !changed.value()) {
-        m_fileNotice.clear();
+        m_notice.clear();
         return;
     }
-    if (editChanged())
+    if (m_holds.editing())
         return;
     const QString found = adoptChangedFile();
-    m_fileNotice = found.isEmpty()
+    m_notice = found.isEmpty()
             ? QString()
             : found + QStringLiteral(" The window keeps the entries it shows, and Save asks what "
                                      "to do.");
 }
 
-QString Main::adoptChangedFile()
+QString FileFollow::adoptChangedFile()
 {
     const QString name = m_state.EncryptedDataFile();
     if (const auto target = FileLinks::FinalTarget(name); !target)
@@ -112,24 +116,6 @@ QString Main::adoptChangedFile()
     if (store.entries.Count() == 0 && m_state.PassData.Count() > 0)
         return QStringLiteral("Data.txt holds no entries: another program has emptied the store.");
     m_state.AdoptReadEntries(store, contents.value().fingerprint);
-    showEntriesAgain();
-    followOpenEdit();
+    emit adopted();
     return {};
-}
-
-// An open edit panel without changes takes the entry's new values, and
-// closes when the entry is gone, so that Save never writes back old values.
-void Main::followOpenEdit()
-{
-    if (m_frame2->isHidden() || !m_editKey)
-        return;
-    const auto found = m_state.PassData.Item(*m_editKey);
-    if (!found) {
-        onCancel();
-        return;
-    }
-    if (Merge::SameEntry(*found.value(), m_editStart))
-        return;
-    DisplayItem(*m_editKey);
-    onEdit();
 }

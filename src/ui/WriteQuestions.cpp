@@ -1,4 +1,4 @@
-#include "ui/Main.h"
+#include "ui/WriteQuestions.h"
 
 #include "Counted.h"
 #include "entries/Merge.h"
@@ -9,11 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-
-// A Data.txt that another writer changed: the question, and the three-way
-// merge of the window's entries with the file's. The merge itself is
-// Merge::ThreeWay; here the user is asked and told.
+#include <QGuiApplication>
+#include <QScopedValueRollback>
+#include <QThread>
+#include <QWidget>
 
 namespace {
 
@@ -43,7 +42,108 @@ QString formatName(StoreFormat format)
 
 } // namespace
 
-Status Main::writeOverChange(PassCol &entries, StoreKey &key)
+WriteQuestions::WriteQuestions(QWidget *window, SharedState &state, PlatformServices &platform)
+    : QObject(window), m_window(window), m_state(state), m_platform(platform)
+{
+}
+
+void WriteQuestions::tellWriteFailed(const QString &reason, const QString &whatRemains)
+{
+    m_platform.Ask(QStringLiteral("Your change could not be saved.\n\n%1\n\n%2")
+                           .arg(reason, whatRemains),
+                   PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
+}
+
+Status WriteQuestions::WriteWithWait(const PassCol &entries, const StoreKey &key,
+                                     SharedState::Overwrite overwrite, const DiskFingerprint *asRead)
+{
+    bool waited = false;
+    m_state.WaitingForLock = [&waited] {
+        waited = true;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    };
+    const Status written = m_state.WriteEncryptedFile(entries, key, overwrite, asRead);
+    m_state.WaitingForLock = nullptr;
+    if (waited)
+        QGuiApplication::restoreOverrideCursor();
+    if (written)
+        emit fileWritten();
+    for (const QString &warning : m_state.TakeWarnings())
+        m_platform.Ask(warning, PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
+    return written;
+}
+
+std::optional<SharedState::NoEntries> WriteQuestions::stillWithoutEntries()
+{
+    if (m_state.PassData.Count() == 0 || !m_state.FoundWithoutEntries())
+        return std::nullopt;
+    // A sync tool replaces the file in steps: look again once it has had time
+    // to finish.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QThread::msleep(NoEntriesRecheckMs);
+    QGuiApplication::restoreOverrideCursor();
+    return m_state.FoundWithoutEntries();
+}
+
+bool WriteQuestions::WriteEntries(PassCol &entries, StoreKey &key, const QString &whatRemains)
+{
+    const QScopedValueRollback busy(m_writing, true);
+    Status written = WriteWithWait(entries, key);
+    if (!written && written.error().kind == ErrorKind::ChangedOnDisk) {
+        if (const auto vanished = stillWithoutEntries()) {
+            // Nothing on disk to lose: reloading would empty the window.
+            const int choice = m_platform.Choose(
+                    QStringLiteral("%1\n\nNothing has been written yet.\n\n"
+                                   "Write the entries shown: save the entries this window holds "
+                                   "as Data.txt.\n"
+                                   "Cancel: leave the file and your change as they are.")
+                            .arg(vanished->found),
+                    {QStringLiteral("&Write the entries shown"), QStringLiteral("Cancel")}, 0, 1,
+                    AppTitle);
+            if (choice != 0)
+                return false;
+            written = WriteWithWait(entries, key, vanished->overwrite);
+        } else {
+            written = writeOverChange(entries, key);
+            if (!written && written.error().kind == ErrorKind::ChangedOnDisk)
+                return false;
+        }
+    }
+    if (!written) {
+        tellWriteFailed(written.error().reason, whatRemains);
+        return false;
+    }
+    return true;
+}
+
+bool WriteQuestions::replaceChangedFile()
+{
+    return m_platform.Ask(QStringLiteral("Replace Data.txt with the entries shown here?\n\nWhat "
+                                         "the other program wrote is kept beside it as "
+                                         "Data.txt.bak (or the next free number)."),
+                          PlatformServices::MB_YESNO | PlatformServices::MB_ICONWARNING
+                                  | PlatformServices::MB_DEFBUTTON2,
+                          AppTitle)
+            == PlatformServices::IDYES;
+}
+
+void WriteQuestions::reloadChangedFile()
+{
+    const auto loaded = m_state.ReloadEncryptedFile();
+    if (!loaded) {
+        m_platform.Ask(QStringLiteral("Data.txt could not be read again.\n\n%1\n\nNothing has been "
+                                      "changed; what you typed is still here.")
+                               .arg(loaded.error().reason),
+                       PlatformServices::MB_OK | PlatformServices::MB_ICONERROR, AppTitle);
+        return;
+    }
+    emit entriesReplaced();
+    const QString report = DescribeSkipped(loaded.value().skipped, SkippedFrom::EncryptedFile);
+    if (!report.isEmpty())
+        m_platform.Ask(report, PlatformServices::MB_OK | PlatformServices::MB_ICONWARNING, AppTitle);
+}
+
+Status WriteQuestions::writeOverChange(PassCol &entries, StoreKey &key)
 {
     for (;;) {
         // Only a file that reads whole can be merged, and only with the
@@ -85,14 +185,14 @@ Status Main::writeOverChange(PassCol &entries, StoreKey &key)
     }
 }
 
-Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgain)
+Status WriteQuestions::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgain)
 {
     const Error cancelled{ErrorKind::ChangedOnDisk, QString()};
     const auto contents = StoreFile::Read(m_state.EncryptedDataFile());
     if (!contents)
         return contents.error();
     const auto opened = StoreOpener::Open(contents.value(), m_state.CurrentKey(),
-                                          QStringLiteral("Data.txt"), m_platform, this);
+                                          QStringLiteral("Data.txt"), m_platform, m_window);
     if (!opened)
         return cancelled;
     const PassCol &base = *m_state.Base();
@@ -147,7 +247,8 @@ Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgai
         m_state.AdoptKey(writeKey);
     entries = result.entries;
     key = writeKey;
-    showMerged(entries);
+    m_state.PassData = entries;
+    emit entriesReplaced();
 
     QString told = QStringLiteral("Your change and the other program's changes to Data.txt have "
                                   "been merged and saved.");
@@ -172,7 +273,7 @@ Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgai
                                "kept as %2.")
                         .arg(Counted(opened->store.skipped.size(), QStringLiteral("line"),
                                      QStringLiteral("lines")),
-                             lastBackupName());
+                             LastBackupName());
     if (keyChanged)
         told += QStringLiteral("\n\nData.txt had been written under another master password or "
                                "in the other format. The merged store is written as the file "
@@ -186,7 +287,7 @@ Status Main::mergeChangedFile(PassCol &entries, StoreKey &key, bool &changedAgai
     return {};
 }
 
-QString Main::lastBackupName() const
+QString WriteQuestions::LastBackupName() const
 {
     const QFileInfo backup(m_state.LastBackup());
     if (m_state.LastBackup().isEmpty())
@@ -196,22 +297,4 @@ QString Main::lastBackupName() const
     return backup.absolutePath() == QFileInfo(m_state.EncryptedDataFile()).absolutePath()
             ? backup.fileName()
             : QDir::toNativeSeparators(backup.absoluteFilePath());
-}
-
-void Main::showMerged(const PassCol &entries)
-{
-    m_state.PassData = entries;
-    showEntriesAgain();
-}
-
-void Main::showEntriesAgain()
-{
-    const std::optional<QString> shown = m_displayedKey;
-    UpdatePassList();
-    if (shown && m_state.PassData.Contains(*shown)) {
-        selectRow(*shown);
-        DisplayItem(*shown);
-    } else {
-        DisplaySelected();
-    }
 }

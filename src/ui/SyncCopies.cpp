@@ -1,22 +1,21 @@
-#include "ui/Main.h"
+#include "ui/SyncCopies.h"
 
 #include "entries/Merge.h"
 #include "platform/FileLinks.h"
 #include "platform/PlatformServices.h"
+#include "startup/SharedState.h"
 #include "store/ConflictCopies.h"
 #include "store/StoreFile.h"
 #include "ui/AppTitle.h"
+#include "ui/FileFollow.h"
 #include "ui/PlainText.h"
+#include "ui/StatusLines.h"
 #include "ui/StoreOpener.h"
+#include "ui/WriteQuestions.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QToolButton>
-
-// The copies that sync tools leave beside Data.txt when two machines changed
-// it while apart: named in the notice line, and folded in by its Merge
-// action two ways (Merge::TwoWay), which never deletes an entry.
 
 namespace {
 
@@ -30,51 +29,73 @@ QStringList fileNames(const QStringList &paths)
 
 } // namespace
 
-void Main::LookForConflictCopies()
+SyncCopies::SyncCopies(QWidget *window, SharedState &state, PlatformServices &platform,
+                       WriteQuestions &writes, StatusLines &lines, const FileFollow &follow)
+    : QObject(window), m_window(window), m_state(state), m_platform(platform), m_writes(writes),
+      m_lines(lines), m_follow(follow)
 {
-    const bool had = !m_conflictCopies.isEmpty() || m_fileNoticeShown;
-    m_conflictCopies.clear();
+    m_mergeButton = new QToolButton(lines.Strip());
+    m_mergeButton->setObjectName(QStringLiteral("MergeCopies"));
+    m_mergeButton->setText(QStringLiteral("&Merge..."));
+    m_mergeButton->setToolTip(QStringLiteral("Fold the conflict copies' entries into Data.txt; "
+                                             "an entry never goes, one that differs is kept "
+                                             "twice."));
+    m_mergeButton->hide();
+    connect(m_mergeButton, &QToolButton::clicked, this, &SyncCopies::mergeAll);
+    lines.SetNoticeAction(m_mergeButton);
+}
+
+QWidget *SyncCopies::MergeButton() const
+{
+    return m_mergeButton;
+}
+
+void SyncCopies::Look()
+{
+    const bool had = !m_copies.isEmpty() || m_fileNoticeShown;
+    m_copies.clear();
     if (m_state.IsEncrypted && m_state.HasMasterPassword()) {
         if (const auto target = FileLinks::FinalTarget(m_state.EncryptedDataFile()))
-            m_conflictCopies = ConflictCopies::Find(target.value());
+            m_copies = ConflictCopies::Find(target.value());
     }
-    m_mergeCopies->setVisible(!m_conflictCopies.isEmpty());
-    // A changed Data.txt that was not read again is told first (MainFileFollow.cpp).
-    m_fileNoticeShown = !m_fileNotice.isEmpty();
-    if (m_conflictCopies.isEmpty()) {
+    m_mergeButton->setVisible(!m_copies.isEmpty());
+    // A changed Data.txt that was not read again is told first.
+    const QString &fileNotice = m_follow.Notice();
+    m_fileNoticeShown = !fileNotice.isEmpty();
+    if (m_copies.isEmpty()) {
         if (had || m_fileNoticeShown)
-            SetNotice(m_fileNotice);
+            m_lines.SetNotice(fileNotice);
         return;
     }
     // The names are long: the line says how many, its tooltip names them.
-    const QStringList names = fileNames(m_conflictCopies);
+    const QStringList names = fileNames(m_copies);
     const QString copies = names.size() == 1
             ? QStringLiteral("A sync tool left a conflict copy of Data.txt.")
             : QStringLiteral("A sync tool left %1 conflict copies of Data.txt.").arg(names.size());
-    const QString before = m_fileNoticeShown ? m_fileNotice + u' ' : QString();
-    SetNotice(before + copies);
+    const QString before = m_fileNoticeShown ? fileNotice + u' ' : QString();
+    m_lines.SetNotice(before + copies);
     // File names are text to show, never markup.
-    m_notice->setToolTip(PlainText::Tip(QStringLiteral("%1%2\n\nMerge folds %3 entries into Data.txt.")
-                                                .arg(m_fileNoticeShown ? m_fileNotice + QStringLiteral("\n\n")
+    m_lines.SetNoticeTip(PlainText::Tip(QStringLiteral("%1%2\n\nMerge folds %3 entries into Data.txt.")
+                                                .arg(m_fileNoticeShown ? fileNotice + QStringLiteral("\n\n")
                                                                        : QString(),
                                                      names.join(u'\n'),
                                                      names.size() == 1 ? QStringLiteral("its")
                                                                        : QStringLiteral("their"))));
 }
 
-void Main::mergeConflictCopies()
+void SyncCopies::mergeAll()
 {
     QStringList summary;
-    for (const QString &copy : QStringList(m_conflictCopies))
-        if (!mergeConflictCopy(copy, summary))
+    for (const QString &copy : QStringList(m_copies))
+        if (!merge(copy, summary))
             break;
     if (!summary.isEmpty())
         m_platform.Ask(summary.join(QStringLiteral("\n\n")),
                        PlatformServices::MB_OK | PlatformServices::MB_ICONINFORMATION, AppTitle);
-    LookForConflictCopies();
+    Look();
 }
 
-bool Main::mergeConflictCopy(const QString &copy, QStringList &summary)
+bool SyncCopies::merge(const QString &copy, QStringList &summary)
 {
     const QString name = QFileInfo(copy).fileName();
     const auto contents = StoreFile::Read(copy);
@@ -84,7 +105,7 @@ bool Main::mergeConflictCopy(const QString &copy, QStringList &summary)
         return true;
     }
     const auto opened = StoreOpener::Open(contents.value(), m_state.CurrentKey(), name,
-                                          m_platform, this);
+                                          m_platform, m_window);
     if (!opened)
         return false;
     const PassCol &theirs = opened->store.entries;
@@ -93,11 +114,12 @@ bool Main::mergeConflictCopy(const QString &copy, QStringList &summary)
     StoreKey key = m_state.CurrentKey();
     // Data.txt as it was before the merge is kept as Data.txt.bak.
     m_state.BackupBeforeWrite = true;
-    if (!WriteEntries(entries, key, QStringLiteral("Nothing has been merged; %1 is kept.").arg(name)))
+    if (!m_writes.WriteEntries(entries, key, QStringLiteral("Nothing has been merged; %1 is kept.").arg(name)))
         return false;
-    showMerged(entries);
+    m_state.PassData = entries;
+    emit entriesReplaced();
 
-    const QString backup = lastBackupName();
+    const QString backup = m_writes.LastBackupName();
     QString told = backup.isEmpty()
             ? QStringLiteral("%1 is merged into Data.txt.").arg(name)
             : QStringLiteral("%1 is merged into Data.txt; the version before the merge is kept "

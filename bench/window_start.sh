@@ -11,11 +11,12 @@ source "$ROOT/tests/lib/xvfb.sh"
 
 RUNS="${1:-9}"
 install_missing
-build build-rel Release -DBUILD_TESTING=OFF >/dev/null
-VAULTRINE="${VAULTRINE:-$ROOT/build-rel/vaultrine}"
+# The same build as scripts/bench, which has made these two already.
+TARGETS="vaultrine vaultrine-cli" build build-bench Release -DBUILD_TESTING=OFF -DVAULTRINE_BENCH=ON >/dev/null
+VAULTRINE="${VAULTRINE:-$ROOT/build-bench/vaultrine}"
 
 FLOORS="$ROOT/bench/floors"
-OUT="$ROOT/build-rel/floors"
+OUT="$ROOT/build-bench/floors"
 mkdir -p "$OUT"
 cc -O2 -o "$OUT/mapwait" "$FLOORS/mapwait.c" -lX11
 cmake -S "$FLOORS/bareqt-widgets" -B "$OUT/bareqt-widgets" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -36,7 +37,7 @@ awk 'BEGIN {
         printf "Site number %d,https://site%d.example.com/login,user%d,Pw%dxY7z\n", i, i, i, i
 }' >"$WORK/entries.csv"
 echo "correct horse battery staple" >"$WORK/key"
-"$ROOT/build-rel/vaultrine-cli" --dir "$WORK/store" import "$WORK/entries.csv" \
+"$ROOT/build-bench/vaultrine-cli" --dir "$WORK/store" import "$WORK/entries.csv" \
     <"$WORK/key" >/dev/null
 
 start_xvfb 60 99 1024x768 || { echo "Xvfb did not start" >&2; exit 1; }

@@ -8,8 +8,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # (qt6-base-dev brings it too). at-spi2-core and python3-pyatspi: the
 # accessibility bus and the reader of its tree, for the screen reader test.
 # bash-completion loads the completion that scripts/run installs. libzip-dev: the
-# 1Password export is a ZIP archive.
-PACKAGES=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xauth xdotool x11-utils
+# 1Password export is a ZIP archive. lld links the many test executables in a
+# fraction of the default linker's time.
+PACKAGES=(cmake g++ make lld qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xauth xdotool x11-utils
           xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev
           libsodium-dev libzxcvbn-dev pkg-config xclip desktop-file-utils hyperfine time binutils
           syncthing python3 keepassxc dbus-daemon strace zsh libx11-dev at-spi2-core
@@ -29,12 +30,15 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build DIR BUILD_TYPE [extra cmake args...]
+# build DIR BUILD_TYPE [extra cmake args...]: configures DIR and builds it
+# whole, or with TARGETS="a b" only those targets and what they link.
 build() {
     local dir="$1" type="$2"
     shift 2
-    local launcher=()
+    local launcher=() targets=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # shellcheck disable=SC2206
+    [ -n "${TARGETS:-}" ] && targets=(--target ${TARGETS})
     cmake -S "$ROOT" -B "$ROOT/$dir" -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$ROOT/$dir" -j"$(nproc)"
+    cmake --build "$ROOT/$dir" -j"$(nproc)" "${targets[@]}"
 }

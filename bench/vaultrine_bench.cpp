@@ -21,10 +21,12 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -371,6 +373,68 @@ void BM_UpdatePassList(benchmark::State &state)
     }
 }
 
+// The main window up with a generated store of `entries`, the list filled.
+struct ShownWindow {
+    explicit ShownWindow(int entries) : platform(dir.path()), shared(dir.path())
+    {
+        shared.PassData = generatedStore(entries);
+        main = std::make_unique<Main>(shared, platform);
+        main->show();
+        main->UpdatePassList();
+        main->DisplaySelected();
+        QApplication::processEvents();
+    }
+    template <typename T> T *child(const char *name)
+    {
+        return main->findChild<T *>(QString::fromLatin1(name));
+    }
+    QTemporaryDir dir;
+    RecordingPlatform platform;
+    SharedState shared;
+    std::unique_ptr<Main> main;
+};
+
+// One keystroke in the find box, to the list filtered and painted: the
+// texts a user types, one character at a time, each cleared at its end. The
+// first character matches every entry, the last ones few or none.
+void BM_FindAsYouType(benchmark::State &state)
+{
+    ShownWindow window(int(state.range(0)));
+    auto *find = window.child<QLineEdit>("Find");
+    const QStringList words = {QStringLiteral("site number 4242"), QStringLiteral("USER99"),
+                               QStringLiteral("example.org"), QStringLiteral("zzz")};
+    qsizetype word = 0, typed = 0;
+    for (auto _ : state) {
+        const QString &text = words[word];
+        find->setText(text.left(++typed));
+        QApplication::processEvents();
+        if (typed == text.size()) {
+            state.PauseTiming();
+            find->clear();
+            QApplication::processEvents();
+            word = (word + 1) % words.size();
+            typed = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+
+// A click on "Item" that sorts the list A to Z from the stored order, to the
+// list painted.
+void BM_SortAtoZ(benchmark::State &state)
+{
+    ShownWindow window(int(state.range(0)));
+    QHeaderView *header = window.child<QTreeView>("PassList")->header();
+    for (auto _ : state) {
+        header->setSortIndicator(0, Qt::AscendingOrder);
+        QApplication::processEvents();
+        state.PauseTiming();
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 // From Start in the master-password dialog to the main window painted with
 // the list: what the user waits for once the password is typed.
 void BM_StartToList(benchmark::State &state)
@@ -460,6 +524,8 @@ BENCHMARK(BM_GuessSealed)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeTwoWay)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_CollectBoth)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdatePassList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindAsYouType)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAtoZ)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryOfLoad)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -15,11 +15,18 @@ constexpr int SessionLookupMs = 3000;
 
 } // namespace
 
-SessionWatch::SessionWatch(QObject *parent) : QObject(parent)
+SessionWatch::SessionWatch(QObject *parent, Begin begin) : QObject(parent)
 {
     m_thread.reset(QThread::create([this] { subscribe(); }));
     m_thread->setObjectName(QStringLiteral("SessionWatch"));
-    m_thread->start();
+    if (begin == Begin::Now)
+        Start();
+}
+
+void SessionWatch::Start()
+{
+    if (!m_thread->isRunning() && !m_thread->isFinished())
+        m_thread->start();
 }
 
 SessionWatch::~SessionWatch()

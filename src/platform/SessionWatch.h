@@ -14,9 +14,11 @@ class QThread;
 class SessionWatch : public QObject {
     Q_OBJECT
 public:
+    enum class Begin { Now, Later };
     // Subscribes on a thread of its own, so that a slow or missing bus never
-    // holds up the window.
-    explicit SessionWatch(QObject *parent = nullptr);
+    // holds up the window: at once, or at Start() when the window is up.
+    explicit SessionWatch(QObject *parent = nullptr, Begin begin = Begin::Now);
+    void Start();
     ~SessionWatch() override;
 
 signals:

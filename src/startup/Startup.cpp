@@ -16,13 +16,27 @@
 Startup::Startup(PlatformServices &platform) : Startup(platform, platform.ProgramDirectory()) {}
 
 Startup::Startup(PlatformServices &platform, const QString &dataFolder)
-    : m_platform(platform), m_state(dataFolder), m_login(std::make_unique<Login>())
+    : m_platform(platform), m_state(dataFolder)
 {
-    connect(m_login.get(), &Login::started, this, &Startup::onStarted);
-    connect(m_login.get(), &Login::dismissed, this, &Startup::onDismissed);
 }
 
 Startup::~Startup() = default;
+
+Login &Startup::Dialog()
+{
+    if (!m_login)
+        buildDialog();
+    return *m_login;
+}
+
+void Startup::buildDialog()
+{
+    m_login = std::make_unique<Login>();
+    connect(m_login.get(), &Login::started, this, &Startup::onStarted);
+    connect(m_login.get(), &Login::dismissed, this, &Startup::onDismissed);
+    // Closing the locked dialog ends the program: an unsaved edit is asked about first.
+    m_login->SetEndCheck([this] { return !m_main || m_main->MayEndLocked(); });
+}
 
 Main &Startup::MainWindow()
 {
@@ -36,11 +50,9 @@ void Startup::buildMainWindow()
     m_main = std::make_unique<Main>(m_state, m_platform);
     // The format in use comes checked, so that changing only the password keeps it.
     connect(m_main.get(), &Main::createRequested, this,
-            [this] { m_login->CreateEncryptedFile(m_state.Format() == StoreFormat::Sealed); });
-    connect(m_main.get(), &Main::masterPasswordNeeded, this, [this] { m_login->CreateEncryptedFile(); });
+            [this] { Dialog().CreateEncryptedFile(m_state.Format() == StoreFormat::Sealed); });
+    connect(m_main.get(), &Main::masterPasswordNeeded, this, [this] { Dialog().CreateEncryptedFile(); });
     connect(m_main.get(), &Main::lockRequested, this, &Startup::lock);
-    // Closing the locked dialog ends the program: an unsaved edit is asked about first.
-    m_login->SetEndCheck([this] { return m_main->MayEndLocked(); });
     m_main->SetEncryptFileButton();
 }
 
@@ -83,7 +95,7 @@ void Startup::runEncrypted()
         // Even an empty sealed store has a tag that checks the password, so
         // the password is asked once, as for any store.
         m_sealedFile = std::move(contents.value().sealed);
-        m_login->EnterPassword();
+        Dialog().EnterPassword();
         return;
     }
     const auto holds = DataReader::HoldsRecords(contents.value().bytes);
@@ -93,7 +105,7 @@ void Startup::runEncrypted()
                                : !contents.value().fingerprint.exists ? Login::Store::Missing
                                                                       : Login::Store::Empty;
     m_encryptedBytes = std::move(contents.value().bytes);
-    m_login->EnterPassword(store);
+    Dialog().EnterPassword(store);
 }
 
 void Startup::onStarted(int startMode, const QString &password)
@@ -124,7 +136,7 @@ void Startup::unlock(const QString &password)
     LoadedStore loaded = std::move(read.value());
     if (!loaded.firstRun)
         return showUnlocked(std::move(loaded), StoreKey(password));
-    if (!m_login->StrongEncryption())
+    if (!Dialog().StrongEncryption())
         return createStore(std::move(loaded), StoreKey(password));
     const auto params = KdfParams::Fresh();
     if (!params)
@@ -183,7 +195,7 @@ void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
     m_state.BackupBeforeWrite = !loaded.skipped.isEmpty();
     m_state.PassData = std::move(loaded.entries);
     m_state.RememberBase(m_state.PassData);
-    m_login->Unload();
+    Dialog().Unload();
     main.show();
     showLoaded(loaded, SkippedFrom::EncryptedFile);
     main.LookForConflictCopies();
@@ -192,11 +204,11 @@ void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
 void Startup::derive(const QString &password, const KdfParams &params,
                      std::function<void(const StoreKey &)> done)
 {
-    m_login->SetBusy(true);
+    Dialog().SetBusy(true);
     m_deriving = true;
     m_derivation.Start(this, password, params, [this, done = std::move(done)](Result<SealedKey> key) {
         m_deriving = false;
-        m_login->SetBusy(false);
+        Dialog().SetBusy(false);
         if (key)
             done(StoreKey(std::make_shared<const SealedKey>(std::move(key).value())));
         else
@@ -223,9 +235,9 @@ void Startup::lock()
         return;
     }
     m_main->Lock();
-    if (m_login->isVisible())
-        m_login->Unload(); // an encrypt dialog left open: its typing is dropped
-    m_login->EnterPassword();
+    if (Dialog().isVisible())
+        Dialog().Unload(); // an encrypt dialog left open: its typing is dropped
+    Dialog().EnterPassword();
 }
 
 // The store is in memory already: the password is checked, not read with.
@@ -248,10 +260,10 @@ void Startup::finishUnlockAfterLock(bool verified)
         m_platform.Ask(QStringLiteral("Your password is invalid!"),
                        PlatformServices::MB_OK | PlatformServices::MB_ICONERROR,
                        QStringLiteral("Decryption Error!"));
-        m_login->EnterPassword();
+        Dialog().EnterPassword();
         return;
     }
-    m_login->Unload();
+    Dialog().Unload();
     m_main->Unlock();
     m_main->LookForConflictCopies();
 }
@@ -267,7 +279,7 @@ void Startup::showLoaded(const LoadedStore &loaded, SkippedFrom from)
 
 void Startup::encrypt(const QString &password)
 {
-    const bool strong = m_login->StrongEncryption();
+    const bool strong = Dialog().StrongEncryption();
     if (!strong && m_state.Format() == StoreFormat::Sealed) {
         const int answer = m_platform.Ask(
                 QStringLiteral("The compatible format can be read by anyone who knows one of your "
@@ -332,7 +344,7 @@ void Startup::writeEncrypted(const StoreKey &newKey, SharedState::Overwrite over
     m_main->SetEncryptFileButton();
     m_main->SetNotice(QString());
     m_main->LookForConflictCopies();
-    m_login->Unload();
+    Dialog().Unload();
     if (fromPlain)
         offerToDeletePlainFile();
     confirmEncrypted(fromPlain);

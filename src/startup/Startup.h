@@ -34,10 +34,13 @@ public:
     // Built at its first use: a start that asks for the password first shows
     // the dialog without waiting for the main window.
     Main &MainWindow();
-    Login &Dialog() { return *m_login; }
+    // Built at its first use too: a start on the plain file shows the main
+    // window without building the dialog it may never need.
+    Login &Dialog();
 
 private:
     void buildMainWindow();
+    void buildDialog();
     void runPlain();
     void runEncrypted();
     void unlock(const QString &password);

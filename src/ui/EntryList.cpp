@@ -61,13 +61,10 @@ void EntryList::buildFind(QWidget *strip)
     m_find = new QLineEdit(strip);
     m_find->setObjectName(QStringLiteral("Find"));
     m_find->setPlaceholderText(QStringLiteral("Ctrl+F"));
-    m_find->setClearButtonEnabled(true);
     m_find->setToolTip(QStringLiteral("Shows the entries whose site, user name, address or notes "
                                       "hold this text. Down or Enter: to the list; Escape: all "
                                       "entries."));
     m_find->setAccessibleName(QStringLiteral("Find"));
-    for (QToolButton *clear : m_find->findChildren<QToolButton *>())
-        clear->setAccessibleName(QStringLiteral("Clear the find text"));
     m_findLabel->setBuddy(m_find);
     connect(m_find, &QLineEdit::textChanged, this, &EntryList::onFindChanged);
     EventHook::On(m_find, QEvent::KeyPress, [this](QEvent *event) {
@@ -79,6 +76,15 @@ void EntryList::buildFind(QWidget *strip)
         }
         return !(key->modifiers() & ~Qt::KeypadModifier) && onFindKey(key->key());
     });
+}
+
+void EntryList::AddFindClearButton()
+{
+    if (m_find->isClearButtonEnabled())
+        return;
+    m_find->setClearButtonEnabled(true);
+    for (QToolButton *clear : m_find->findChildren<QToolButton *>())
+        clear->setAccessibleName(QStringLiteral("Clear the find text"));
 }
 
 void EntryList::buildRowMenu(QWidget *window)

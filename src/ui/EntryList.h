@@ -44,6 +44,11 @@ public:
     // As the row menu opens: its copies for the entry shown, its Lock as the window may lock.
     void EnableRowActions(const PassItem *shown, bool canLock);
 
+    // The find box's clear button shows only once text is typed, and looking
+    // up its icon takes longer than the rest of the box: it is added once the
+    // window is up.
+    void AddFindClearButton();
+
     void PlaceList(const QRect &where);
     // The find row in the strip, under the list between left and right.
     void PlaceFind(int left, int right);

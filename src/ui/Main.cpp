@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 
+#include <utility>
+
 Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     : QWidget(parent), m_state(state), m_questions(platform), m_platform(m_questions)
 {
@@ -123,7 +125,8 @@ void Main::buildKeys()
     key(QKeySequence(Qt::CTRL | Qt::Key_H), "RevealKey", [this] { toggleReveal(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_L), "LockKey", [this] { requestLock(); });
     // The screen locking or the machine going to sleep locks the window as Ctrl+L does.
-    connect(new SessionWatch(this), &SessionWatch::lockRequested, this, &Main::requestLock);
+    m_watch = new SessionWatch(this, SessionWatch::Begin::Later);
+    connect(m_watch, &SessionWatch::lockRequested, this, &Main::requestLock);
 }
 
 const std::optional<QString> &Main::EditKey() const
@@ -263,6 +266,15 @@ void Main::showEvent(QShowEvent *event)
     // changed meanwhile is read once the window is up.
     m_follow->Watch();
     QMetaObject::invokeMethod(m_follow, &FileFollow::Follow, Qt::QueuedConnection);
+    if (!std::exchange(m_shownOnce, true))
+        QMetaObject::invokeMethod(this, &Main::finishAfterFirstShow, Qt::QueuedConnection);
+}
+
+// What the first paint does not need waits until the window is up.
+void Main::finishAfterFirstShow()
+{
+    m_watch->Start();
+    m_list->AddFindClearButton();
 }
 
 void Main::hideEvent(QHideEvent *event)

@@ -20,6 +20,7 @@ class FileFollow;
 class MainForm;
 class OtpClock;
 class PlatformServices;
+class SessionWatch;
 class StatusLines;
 class SyncCopies;
 class WriteQuestions;
@@ -102,6 +103,7 @@ private:
     void copyCodeKey();
     void toggleReveal();
     void requestLock();
+    void finishAfterFirstShow();
 
     // What the window shows, and the commands (MainCommands.cpp).
     void maskSecrets();
@@ -128,6 +130,7 @@ private:
     WindowQuestions m_questions;
     PlatformServices &m_platform;
     bool m_locked = false;
+    bool m_shownOnce = false;
 
     ClipboardGuard *m_clipboard = nullptr;
     OtpClock *m_clock = nullptr;
@@ -138,5 +141,6 @@ private:
     WriteQuestions *m_writes = nullptr;
     FileFollow *m_follow = nullptr;
     SyncCopies *m_copies = nullptr;
+    SessionWatch *m_watch = nullptr;
     MainForm *m_form = nullptr;
 };

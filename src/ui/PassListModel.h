@@ -26,6 +26,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // The entry of row as stored, for the find to look through in place.
+    PassCol::View Row(int row) const { return m_entries.At(row + 1); }
     QString KeyAt(int row) const;
     // The row whose key equals key (letter case ignored), or -1.
     int RowOfKey(const QString &key) const;

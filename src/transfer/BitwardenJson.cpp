@@ -1,5 +1,6 @@
 #include "transfer/BitwardenJson.h"
 
+#include "transfer/JsonFields.h"
 #include "transfer/LeftOutReasons.h"
 #include "transfer/NoteLabels.h"
 
@@ -12,19 +13,10 @@ namespace {
 
 using Transfer::ReadResult;
 using Transfer::Record;
+using namespace JsonFields;
 
 enum ItemType { Login = 1, SecureNote = 2, Card = 3, Identity = 4, SshKey = 5 };
 enum FieldType { Text = 0, Hidden = 1, Boolean = 2, Linked = 3 };
-
-QString string(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString();
-}
-
-QJsonArray array(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toArray();
-}
 
 // Folder or collection names by id.
 QHash<QString, QString> namesById(const QJsonArray &list)

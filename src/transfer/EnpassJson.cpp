@@ -1,5 +1,6 @@
 #include "transfer/EnpassJson.h"
 
+#include "transfer/JsonFields.h"
 #include "transfer/LeftOutReasons.h"
 #include "transfer/NoteLabels.h"
 
@@ -12,22 +13,7 @@ namespace {
 
 using Transfer::ReadResult;
 using Transfer::Record;
-
-QString string(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString();
-}
-
-QJsonArray array(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toArray();
-}
-
-bool flag(const QJsonObject &object, const char *key)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    return value.isBool() ? value.toBool() : value.toInt() != 0;
-}
+using namespace JsonFields;
 
 // Folder paths by id; a folder names its parent.
 class Folders {

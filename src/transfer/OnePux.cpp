@@ -1,5 +1,6 @@
 #include "transfer/OnePux.h"
 
+#include "transfer/JsonFields.h"
 #include "transfer/JsonImport.h"
 #include "transfer/LeftOutReasons.h"
 #include "transfer/NoteLabels.h"
@@ -13,21 +14,7 @@ namespace {
 
 using Transfer::ReadResult;
 using Transfer::Record;
-
-QString string(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toString();
-}
-
-QJsonArray array(const QJsonObject &object, const char *key)
-{
-    return object.value(QLatin1String(key)).toArray();
-}
-
-QJsonObject object(const QJsonObject &parent, const char *key)
-{
-    return parent.value(QLatin1String(key)).toObject();
-}
+using namespace JsonFields;
 
 // The categories that are not kept, by their identifiers.
 QString notKept(const QString &category)

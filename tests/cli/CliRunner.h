@@ -49,6 +49,19 @@ inline QStringList storedEntries(const QString &dir, const QString &key)
                   : QStringList{QStringLiteral("<unreadable>")};
 }
 
+// The store's entries, each as its six fields: site, user name, password,
+// address, notes and one-time password.
+inline QList<QStringList> storedFields(const QString &dir, const QString &key)
+{
+    const auto opened = StoreFile::Open(dir + QStringLiteral("/Data.txt"), key);
+    if (!opened)
+        return {{QStringLiteral("<unreadable>")}};
+    QList<QStringList> out;
+    for (const auto &e : opened.value().store.entries)
+        out << QStringList{e->Site, e->UserName, e->PassWord, e->URL, e->Notes, e->Otp};
+    return out;
+}
+
 inline StoreFormat storedFormat(const QString &dir)
 {
     const auto read = StoreFile::Read(dir + QStringLiteral("/Data.txt"));

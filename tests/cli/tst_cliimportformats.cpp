@@ -46,17 +46,6 @@ QByteArray onePux(const QString &dir)
     return readBytes(path);
 }
 
-Entries storedEntries(const QString &dir)
-{
-    const auto opened = StoreFile::Open(dir + QStringLiteral("/Data.txt"), Key);
-    if (!opened)
-        return {{QStringLiteral("<unreadable>")}};
-    Entries out;
-    for (const auto &e : opened.value().store.entries)
-        out << QStringList{e->Site, e->UserName, e->PassWord, e->URL, e->Notes, e->Otp};
-    return out;
-}
-
 } // namespace
 
 class TestCliImportFormats : public QObject {
@@ -141,7 +130,7 @@ void TestCliImportFormats::imports()
                                  QStringList{"import", "--compatible"} + options + QStringList{path},
                                  twoKeyLines());
     QVERIFY2(run.status == status, qPrintable(QString::number(run.status) + u' ' + run.err));
-    QCOMPARE(storedEntries(dir.path()), entries);
+    QCOMPARE(storedFields(dir.path(), Key), entries);
     for (const QString &line : said)
         QVERIFY2(run.err.contains(line), qPrintable(run.err));
 }

@@ -32,17 +32,6 @@ bool writeEntries(const QString &dir, const Entries &entries)
     return key && SharedState(dir).WriteEncryptedFile(col, key.value()).ok();
 }
 
-Entries storedEntries(const QString &dir)
-{
-    const auto opened = StoreFile::Open(dir + QStringLiteral("/Data.txt"), Key);
-    if (!opened)
-        return {{QStringLiteral("<unreadable>")}};
-    Entries out;
-    for (const auto &e : opened.value().store.entries)
-        out << QStringList{e->Site, e->UserName, e->PassWord, e->URL, e->Notes, e->Otp};
-    return out;
-}
-
 const QString Totp = QStringLiteral("otpauth://totp/Bank:alice?secret=JBSWY3DPEHPK3PXP");
 
 } // namespace
@@ -92,7 +81,7 @@ void TestCliTransfer::exportImportsBackExactly()
     QVERIFY(writeBytes(file, exported.out.toUtf8()));
     const CliResult imported = runCli(to.path(), {"import", "--compatible", file}, keyLine() + keyLine());
     QVERIFY2(imported.status == 0, qPrintable(imported.err));
-    QCOMPARE(storedEntries(to.path()), entries);
+    QCOMPARE(storedFields(to.path(), Key), entries);
 }
 
 void TestCliTransfer::exportRefusesWhatTheFormatCannotHold_data()
@@ -169,7 +158,7 @@ void TestCliTransfer::importingTwiceAddsNothing()
     QVERIFY(writeBytes(path, file));
     const CliResult first = runCli(dir.path(), {"import", path}, keyLine());
     QVERIFY2(first.status == 0, qPrintable(first.err));
-    const Entries afterFirst = storedEntries(dir.path());
+    const Entries afterFirst = storedFields(dir.path(), Key);
     QCOMPARE(afterFirst.size(), 4 + added);
     const QByteArray stored = readBytes(dir.filePath("Data.txt"));
 
@@ -234,7 +223,7 @@ void TestCliTransfer::importSaysWhatItStoredAndLeftOut()
     QVERIFY(writeBytes(path, file));
     const CliResult r = runCli(dir.path(), {"import", "--compatible", path}, keyLine() + keyLine());
     QVERIFY2(r.status == status, qPrintable(r.err));
-    QCOMPARE(storedEntries(dir.path()), stored);
+    QCOMPARE(storedFields(dir.path(), Key), stored);
     for (const QString &line : err)
         QVERIFY2(r.err.contains(line), qPrintable(r.err));
 }

@@ -16,6 +16,20 @@ namespace {
 
 constexpr int Bound = 10000;
 
+// Data.txt in a folder of its own, written once, and a watch on both.
+struct Watched {
+    Watched()
+    {
+        ok = writeBytes(file, "one");
+        watch.Watch({file, dir.path()});
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Data.txt");
+    bool ok = false;
+    FileWatch watch;
+};
+
 } // namespace
 
 class TestFileWatch : public QObject {
@@ -40,11 +54,11 @@ void TestFileWatch::toldOfChange_data()
 void TestFileWatch::toldOfChange()
 {
     QFETCH(QString, change);
-    QTemporaryDir dir;
-    const QString file = dir.filePath("Data.txt");
-    QVERIFY(writeBytes(file, "one"));
-    FileWatch watch;
-    watch.Watch({file, dir.path()});
+    Watched w;
+    QVERIFY(w.ok);
+    const QString &file = w.file;
+    QTemporaryDir &dir = w.dir;
+    FileWatch &watch = w.watch;
     QSignalSpy told(&watch, &FileWatch::changed);
 
     const auto replace = [&](const QByteArray &bytes) {
@@ -72,11 +86,10 @@ void TestFileWatch::toldOfChange()
 
 void TestFileWatch::burstToldOnce()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("Data.txt");
-    QVERIFY(writeBytes(file, "one"));
-    FileWatch watch;
-    watch.Watch({file, dir.path()});
+    Watched w;
+    QVERIFY(w.ok);
+    const QString &file = w.file;
+    FileWatch &watch = w.watch;
     QSignalSpy told(&watch, &FileWatch::changed);
     for (int i = 0; i < 5; ++i)
         QVERIFY(writeBytes(file, QByteArray::number(i)));
@@ -88,11 +101,11 @@ void TestFileWatch::burstToldOnce()
 
 void TestFileWatch::stoppedTellsNothing()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("Data.txt");
-    QVERIFY(writeBytes(file, "one"));
-    FileWatch watch;
-    watch.Watch({file, dir.path()});
+    Watched w;
+    QVERIFY(w.ok);
+    const QString &file = w.file;
+    QTemporaryDir &dir = w.dir;
+    FileWatch &watch = w.watch;
     QSignalSpy told(&watch, &FileWatch::changed);
     watch.Stop();
     QVERIFY(!watch.IsWatching());

@@ -10,7 +10,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # bash-completion loads the completion that scripts/run installs. libzip-dev: the
 # 1Password export is a ZIP archive. lld links the many test executables in a
 # fraction of the default linker's time.
-PACKAGES=(cmake g++ make lld qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xauth xdotool x11-utils
+PACKAGES=(cmake g++ make lld qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xauth xdotool x11-utils x11-xserver-utils
           xdg-utils imagemagick fonts-dejavu-core fonts-liberation2 libbenchmark-dev clang libclang-rt-14-dev
           libsodium-dev libzxcvbn-dev pkg-config xclip desktop-file-utils hyperfine time binutils
           syncthing python3 keepassxc dbus-daemon strace zsh libx11-dev at-spi2-core

@@ -28,6 +28,12 @@ fail() {
 source "$(dirname "$0")/../lib/xvfb.sh"
 start_xvfb 90 140 1024x768 || fail "Xvfb did not start"
 export QT_QPA_PLATFORM=xcb
+# xdotool types a character the keymap lacks by remapping a key for a moment,
+# and a loaded machine can read the key after the mapping is taken back (the
+# "é" was lost that way). Give "é" a key of its own before the program starts.
+spare=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 { print $2; exit }')
+[ -n "$spare" ] || fail "the keymap has no free key for é"
+xmodmap -e "keycode $spare = eacute Eacute"
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
@@ -53,8 +59,6 @@ wait_window() {
 
 focus() { xdotool windowfocus --sync "$1"; sleep 0.2; }
 keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
-# Typing a character the keymap lacks remaps a key for a moment; the pause lets
-# the program take the mapping back before the next key.
 typed() { xdotool type --delay 40 "$1"; sleep 0.3; }
 
 wait_exit() {

@@ -18,6 +18,7 @@ _vaultrine_cli_options() {
         import) echo "$common --compatible --format --key-file" ;;
         export) echo "$common --force --format" ;;
         merge) echo "$common --keep" ;;
+        browser) echo "$common --replace" ;;
     esac
 }
 
@@ -30,7 +31,7 @@ _vaultrine_cli_files() {
 }
 
 _vaultrine_cli() {
-    local commands="list ls show search totp clip add edit rm passwd generate check import export merge help"
+    local commands="list ls show search totp clip add edit rm passwd generate check import export merge browser help"
     local cur=${COMP_WORDS[COMP_CWORD]} prev=""
     ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
     COMPREPLY=()

@@ -20,6 +20,7 @@ const QList<Command> &All()
         {QStringLiteral("import"), QStringLiteral("add the entries of another keeper's export (CSV or KeePass XML)"), Import},
         {QStringLiteral("export"), QStringLiteral("write every entry as CSV or KeePass XML, passwords in clear"), Export},
         {QStringLiteral("merge"), QStringLiteral("fold another store file, such as a sync tool's copy, into Data.txt"), Merge},
+        {QStringLiteral("browser"), QStringLiteral("let the browser extension fill logins: install, uninstall, status"), Browser},
         {QStringLiteral("help"), QStringLiteral("this overview, or one command's help"), Help},
     };
     return commands;

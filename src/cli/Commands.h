@@ -36,6 +36,7 @@ int Check(const QStringList &words, Console &console);
 int Import(const QStringList &words, Console &console);
 int Export(const QStringList &words, Console &console);
 int Merge(const QStringList &words, Console &console);
+int Browser(const QStringList &words, Console &console);
 int Help(const QStringList &words, Console &console);
 
 // What vaultrine-cli --help prints: the usage and every command.

@@ -12,7 +12,7 @@ constexpr int RetryMs = 2000;
 } // namespace
 
 BrowserServer::BrowserServer(std::function<QByteArray(const QByteArray &)> handler, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler))
+    : QObject(parent), m_handler(std::move(handler)), m_server(this)
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &BrowserServer::accept);
@@ -99,7 +99,10 @@ void BrowserServer::read(QLocalSocket *socket)
         }
         m_queue.push_back({socket, frame->body});
     }
-    handleQueued();
+    // Handled after this signal returns: a socket tells of no more data while
+    // its readyRead is still being handled, so a question asked inside it
+    // would leave the next request unread.
+    QMetaObject::invokeMethod(this, &BrowserServer::handleQueued, Qt::QueuedConnection);
 }
 
 void BrowserServer::handleQueued()

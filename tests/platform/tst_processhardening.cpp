@@ -66,6 +66,7 @@ void TestProcessHardening::programHardensItselfFirst_data()
     QTest::newRow("command line") << QStringLiteral(VAULTRINE_CLI_PATH) << QStringList{"list"};
     QTest::newRow("clipboard helper") << QStringLiteral(VAULTRINE_CLIP_PATH)
                                       << QStringList{"--seconds", "60"};
+    QTest::newRow("browser host") << QStringLiteral(VAULTRINE_BROWSER_HOST_PATH) << QStringList();
 }
 
 void TestProcessHardening::programHardensItselfFirst()

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "browser/ByteKeyTable.h"
+#include "browser/Origin.h"
+#include "entries/PassCol.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <string>
+#include <vector>
+
+// Follows the window's entries for the browser: a random id for each entry
+// for the session, kept while the entry's site (its key, letter case ignored)
+// stays, and an index from origin to entries. Entries have no id of their
+// own; the browser names one by this id in later requests.
+class BrowserEntries {
+public:
+    // After every change of the entries (load, save, reload, merge, lock/unlock).
+    void Follow(const PassCol &entries);
+    // Positions (1-based, in the followed collection) of the entries whose
+    // address's origin equals page, in collection order.
+    std::vector<qsizetype> Matching(const Origin &page) const;
+    QString IdOf(qsizetype position) const;        // 32 hex digits; empty out of range
+    qsizetype PositionOfId(QStringView id) const;  // 0 when unknown
+    qsizetype Count() const { return qsizetype(m_positionOfSite.size()); }
+
+private:
+    static constexpr size_t IdBytes = 16;
+
+    QByteArrayView idAt(qsizetype position) const;
+    char *idData(qsizetype position);
+
+    std::string m_ids;  // IdBytes for each entry, in collection order
+    // Folded keys, numbered in collection order, and the entry of each.
+    ByteKeyTable m_sites;
+    std::vector<quint32> m_positionOfSite;
+    ByteKeyTable m_idTable;
+    std::vector<quint32> m_positionOfId;
+    // Each origin's first entry; from each entry, the next of the same origin.
+    ByteKeyTable m_origins;
+    std::vector<quint32> m_firstOfOrigin;
+    std::vector<quint32> m_nextOfOrigin;  // by position; [0] unused; 0 ends
+};

@@ -6,22 +6,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
-// The key as PassCol compares keys (PassCol::FoldKey), as UTF-8 in buffer;
-// ASCII keys, most of them, are lowered without a QString.
-QByteArrayView foldedKey(QUtf8StringView key, std::string &buffer)
+// The key as PassCol compares keys (PassCol::FoldKey), as UTF-8 appended to
+// out; ASCII keys, most of them, are lowered without a QString.
+void appendFoldedKey(QUtf8StringView key, std::string &out)
 {
-    buffer.clear();
+    const size_t start = out.size();
     for (char c : key) {
         if (uchar(c) >= 0x80) {
-            buffer = PassCol::FoldKey(PassCol::Text(key)).toStdString();
-            break;
+            out.resize(start);
+            out += PassCol::FoldKey(PassCol::Text(key)).toStdString();
+            return;
         }
-        buffer += c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+        out += c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     }
-    return QByteArrayView(buffer.data(), qsizetype(buffer.size()));
 }
 
 bool isHexDigit(QChar c)
@@ -35,37 +36,69 @@ bool isHexDigit(QChar c)
 void BrowserEntries::Follow(const PassCol &entries)
 {
     const qsizetype count = entries.Count();
+    const qsizetype before = Count();
     BrowserEntries next;
     next.m_ids.resize(size_t(count) * IdBytes);
-    next.m_sites.Reserve(count, 16 * count);
-    next.m_idTable.Reserve(count, qsizetype(IdBytes) * count);
+    next.m_sites.reserve(m_sites.size() + 32);
+    next.m_siteEnds.reserve(size_t(count));
     next.m_origins.Reserve(count, 24 * count);
-    next.m_positionOfSite.reserve(size_t(count));
     next.m_nextOfOrigin.assign(size_t(count) + 1, 0);
+    // The id table goes on unless stale ids have come to outnumber the entries.
+    if (m_idTable.Count() <= 2 * quint32(count) + 64) {
+        next.m_idTable = std::move(m_idTable);
+        next.m_positionOfId = std::move(m_positionOfId);
+    }
+    const bool keptTable = next.m_idTable.Count() > 0;
+    next.m_idTable.Reserve(count, qsizetype(IdBytes) * count);
+
+    // The entries are walked beside the previous reading's: an entry still at
+    // the expected place, or one further on (an entry removed before it),
+    // is found by one comparison. Only an entry found elsewhere or nowhere
+    // needs the previous keys' table, built then.
+    std::optional<ByteKeyTable> previousSites;
+    qsizetype expected = 1;
     std::vector<quint32> lastOfOrigin;
-    std::vector<quint32> fresh;  // positions that get a new id
-    std::string buffer;
+    std::vector<qsizetype> fresh;  // positions that get a new id
+    std::string origin;
     for (qsizetype position = 1; position <= count; ++position) {
         const PassCol::View view = entries.At(position);
 
-        const QByteArrayView site = foldedKey(view.Key, buffer);
-        const quint32 number = next.m_sites.Add(site);
-        next.m_positionOfSite.resize(next.m_sites.Count(), quint32(position));
-        const quint32 before = number == next.m_sites.Count() ? m_sites.Find(site) : 0;
-        if (before != 0)
-            std::memcpy(next.idData(position), idAt(m_positionOfSite[before - 1]).data(), IdBytes);
-        else
-            fresh.push_back(quint32(position));
+        appendFoldedKey(view.Key, next.m_sites);
+        next.m_siteEnds.push_back(quint32(next.m_sites.size()));
+        const QByteArrayView site = next.siteAt(position);
+        qsizetype from = 0;
+        if (expected <= before && siteAt(expected) == site) {
+            from = expected;
+        } else if (expected + 1 <= before && siteAt(expected + 1) == site) {
+            from = expected + 1;
+        } else {
+            if (!previousSites) {
+                previousSites.emplace();
+                previousSites->Reserve(before, qsizetype(m_sites.size()));
+                for (qsizetype p = 1; p <= before; ++p)
+                    previousSites->Add(siteAt(p));
+            }
+            // Keys are distinct, so the previous keys are numbered by position.
+            from = previousSites->Find(site);
+        }
+        if (from != 0) {
+            std::memcpy(next.idData(position), idAt(from).data(), IdBytes);
+            expected = from + 1;
+            if (from != position || !keptTable)
+                next.placeId(position);
+        } else {
+            fresh.push_back(position);
+        }
 
-        if (EntryOriginKey(view.URL, buffer)) {
-            const quint32 origin =
-                    next.m_origins.Add(QByteArrayView(buffer.data(), qsizetype(buffer.size())));
-            if (origin > next.m_firstOfOrigin.size()) {
+        if (EntryOriginKey(view.URL, origin)) {
+            const quint32 number =
+                    next.m_origins.Add(QByteArrayView(origin.data(), qsizetype(origin.size())));
+            if (number > next.m_firstOfOrigin.size()) {
                 next.m_firstOfOrigin.push_back(quint32(position));
                 lastOfOrigin.push_back(quint32(position));
             } else {
-                next.m_nextOfOrigin[lastOfOrigin[origin - 1]] = quint32(position);
-                lastOfOrigin[origin - 1] = quint32(position);
+                next.m_nextOfOrigin[lastOfOrigin[number - 1]] = quint32(position);
+                lastOfOrigin[number - 1] = quint32(position);
             }
         }
     }
@@ -75,17 +108,33 @@ void BrowserEntries::Follow(const PassCol &entries)
         (void)Sodium::Ready();
         std::string random(fresh.size() * IdBytes, '\0');
         randombytes_buf(random.data(), random.size());
-        for (size_t i = 0; i < fresh.size(); ++i)
+        for (size_t i = 0; i < fresh.size(); ++i) {
             std::memcpy(next.idData(fresh[i]), random.data() + i * IdBytes, IdBytes);
-    }
-    next.m_positionOfId.reserve(size_t(count));
-    for (qsizetype position = 1; position <= count; ++position) {
-        // Two equal ids out of 2^128 would name two entries: the later one draws again.
-        while (next.m_idTable.Add(next.idAt(position)) <= next.m_positionOfId.size())
-            randombytes_buf(next.idData(position), IdBytes);
-        next.m_positionOfId.push_back(quint32(position));
+            next.placeId(fresh[i]);
+        }
     }
     *this = std::move(next);
+}
+
+// Records where the id at position is. An id that another entry of this
+// reading already holds (two equal draws out of 2^128) is drawn again.
+void BrowserEntries::placeId(qsizetype position)
+{
+    for (;;) {
+        const QByteArrayView id = idAt(position);
+        const quint32 number = m_idTable.Add(id);
+        if (number > m_positionOfId.size()) {
+            m_positionOfId.push_back(quint32(position));
+            return;
+        }
+        const qsizetype holder = m_positionOfId[number - 1];
+        const bool taken = holder != position && holder <= Count() && idAt(holder) == id;
+        if (!taken) {
+            m_positionOfId[number - 1] = quint32(position);
+            return;
+        }
+        randombytes_buf(idData(position), IdBytes);
+    }
 }
 
 QByteArrayView BrowserEntries::idAt(qsizetype position) const
@@ -96,6 +145,12 @@ QByteArrayView BrowserEntries::idAt(qsizetype position) const
 char *BrowserEntries::idData(qsizetype position)
 {
     return m_ids.data() + (position - 1) * IdBytes;
+}
+
+QByteArrayView BrowserEntries::siteAt(qsizetype position) const
+{
+    const quint32 start = position > 1 ? m_siteEnds[position - 2] : 0;
+    return QByteArrayView(m_sites.data() + start, qsizetype(m_siteEnds[position - 1] - start));
 }
 
 std::vector<qsizetype> BrowserEntries::Matching(const Origin &page) const
@@ -120,6 +175,11 @@ qsizetype BrowserEntries::PositionOfId(QStringView id) const
 {
     if (id.size() != 2 * qsizetype(IdBytes) || !std::all_of(id.begin(), id.end(), isHexDigit))
         return 0;
-    const quint32 number = m_idTable.Find(QByteArray::fromHex(id.toLatin1()));
-    return number == 0 ? 0 : m_positionOfId[number - 1];
+    const QByteArray bytes = QByteArray::fromHex(id.toLatin1());
+    const quint32 number = m_idTable.Find(bytes);
+    if (number == 0)
+        return 0;
+    // An id of an entry gone since may linger in the table.
+    const qsizetype position = m_positionOfId[number - 1];
+    return position <= Count() && idAt(position) == bytes ? position : 0;
 }

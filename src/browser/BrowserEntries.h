@@ -23,18 +23,24 @@ public:
     std::vector<qsizetype> Matching(const Origin &page) const;
     QString IdOf(qsizetype position) const;        // 32 hex digits; empty out of range
     qsizetype PositionOfId(QStringView id) const;  // 0 when unknown
-    qsizetype Count() const { return qsizetype(m_positionOfSite.size()); }
+    qsizetype Count() const { return qsizetype(m_siteEnds.size()); }
 
 private:
     static constexpr size_t IdBytes = 16;
 
     QByteArrayView idAt(qsizetype position) const;
     char *idData(qsizetype position);
+    QByteArrayView siteAt(qsizetype position) const;
+    void placeId(qsizetype position);
 
     std::string m_ids;  // IdBytes for each entry, in collection order
-    // Folded keys, numbered in collection order, and the entry of each.
-    ByteKeyTable m_sites;
-    std::vector<quint32> m_positionOfSite;
+    // Each entry's key as PassCol compares keys, back to back in collection
+    // order: a following reading is compared with it entry by entry.
+    std::string m_sites;
+    std::vector<quint32> m_siteEnds;
+    // From id to position. Kept from one reading to the next, so that the
+    // entries that stay where they were cost nothing; an id of an entry gone
+    // since may linger, and a lookup checks the position still holds it.
     ByteKeyTable m_idTable;
     std::vector<quint32> m_positionOfId;
     // Each origin's first entry; from each entry, the next of the same origin.

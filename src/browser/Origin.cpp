@@ -64,8 +64,10 @@ std::string_view trimmed(std::string_view s)
 // Where the authority ends: browsers take a backslash for a slash in web addresses.
 size_t authorityEnd(std::string_view s)
 {
-    const size_t end = s.find_first_of("/?#\\");
-    return end == std::string_view::npos ? s.size() : end;
+    size_t end = 0;
+    while (end < s.size() && s[end] != '/' && s[end] != '?' && s[end] != '#' && s[end] != '\\')
+        ++end;
+    return end;
 }
 
 // "host:8443/..." without a scheme: what follows the colon is a port.

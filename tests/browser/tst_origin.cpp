@@ -13,6 +13,7 @@ private slots:
     void originsAsText();
     void pageNeedsWebScheme_data();
     void pageNeedsWebScheme();
+    void indexKeyAgreesWithOrigin();
 };
 
 void TestOrigin::entryFillsOnPage_data()
@@ -148,6 +149,39 @@ void TestOrigin::pageNeedsWebScheme()
 {
     QFETCH(QString, page);
     QVERIFY(!PageOrigin(page));
+}
+
+// The index keys entries on EntryOriginKey and looks pages up by
+// PageOrigin(...).ToString(): on addresses assembled from pieces, valid and
+// not, the two must agree, and neither may crash.
+void TestOrigin::indexKeyAgreesWithOrigin()
+{
+    const QStringList schemes{"", "https://", "http://", "HTTP://", "ftp://", "//", "https:",
+                              "javascript:", " "};
+    const QStringList users{"", "me@", "me:pw@", "@", "a@b@"};
+    const QStringList hosts{"example.com", "Example.COM.", QString::fromUtf8("bücher.example"),
+                            "127.0.0.1", "[::1]", "[::1", "", ".", "a..b", "ex ample.com",
+                            "ex%61mple.com", "xn--bcher-kva.example", "-", "_dmarc.example"};
+    const QStringList ports{"", ":", ":443", ":80", ":8443", ":65536", ":-1", ":1:2", ":x"};
+    const QStringList rests{"", "/", "/login?a=b#c", "?q", "#f", "\\back", "/é/ü"};
+    int withOrigin = 0;
+    for (const QString &scheme : schemes)
+        for (const QString &user : users)
+            for (const QString &host : hosts)
+                for (const QString &port : ports)
+                    for (const QString &rest : rests) {
+                        const QString address = scheme + user + host + port + rest;
+                        const auto origin = EntryOrigin(address);
+                        std::string key;
+                        const QByteArray utf8 = address.toUtf8();
+                        QCOMPARE(EntryOriginKey(QUtf8StringView(utf8), key), origin.has_value());
+                        if (!origin)
+                            continue;
+                        ++withOrigin;
+                        QCOMPARE(QString::fromStdString(key), origin->ToString());
+                        QCOMPARE(PageOrigin(origin->ToString()), origin);
+                    }
+    QVERIFY(withOrigin > 1000);
 }
 
 QTEST_APPLESS_MAIN(TestOrigin)

@@ -1,6 +1,7 @@
 #include "browser/BrowserEntries.h"
 
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <QTest>
 
@@ -35,6 +36,7 @@ private slots:
     void idsFollowTheSite_data();
     void idsFollowTheSite();
     void idsAreDistinctHex();
+    void idsOverManyReadings();
     void unknownIdsAreNoPosition_data();
     void unknownIdsAreNoPosition();
     void matchingFollowsChanges();
@@ -108,6 +110,32 @@ void TestBrowserEntries::idsAreDistinctHex()
     BrowserEntries other;
     other.Follow(collection(rows));
     QVERIFY(!seen.contains(other.IdOf(1)));
+}
+
+// Readings that each drop a few entries at the front and add new ones at the
+// end: every id names its entry, and the ids of entries gone name nothing,
+// however many have gone before.
+void TestBrowserEntries::idsOverManyReadings()
+{
+    BrowserEntries entries;
+    QHash<QString, QString> idOfSite;
+    QStringList gone;
+    for (int reading = 0; reading < 40; ++reading) {
+        QList<Row> rows;
+        for (int i = 3 * reading; i < 3 * reading + 20; ++i)
+            rows.append({QStringLiteral("Site %1").arg(i), QStringLiteral("site%1.test").arg(i)});
+        entries.Follow(collection(rows));
+        for (qsizetype p = 1; p <= rows.size(); ++p) {
+            const QString id = entries.IdOf(p);
+            QCOMPARE(idOfSite.value(rows[p - 1].site, id), id);
+            idOfSite.insert(rows[p - 1].site, id);
+            QCOMPARE(entries.PositionOfId(id), p);
+        }
+        for (int i = 3 * reading - 3; i >= 0 && i < 3 * reading; ++i)
+            gone << idOfSite.value(QStringLiteral("Site %1").arg(i));
+        for (const QString &id : gone)
+            QCOMPARE(entries.PositionOfId(id), 0);
+    }
 }
 
 void TestBrowserEntries::unknownIdsAreNoPosition_data()

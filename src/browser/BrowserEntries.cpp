@@ -5,8 +5,10 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -15,13 +17,15 @@ namespace {
 void appendFoldedKey(QUtf8StringView key, std::string &out)
 {
     const size_t start = out.size();
-    for (char c : key) {
+    out.resize(start + size_t(key.size()));
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char c = key.data()[i];
         if (uchar(c) >= 0x80) {
             out.resize(start);
             out += PassCol::FoldKey(PassCol::Text(key)).toStdString();
             return;
         }
-        out += c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+        out[start + size_t(i)] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
     }
 }
 
@@ -57,7 +61,32 @@ void BrowserEntries::Follow(const PassCol &entries)
     // needs the previous keys' table, built then.
     std::optional<ByteKeyTable> previousSites;
     qsizetype expected = 1;
+    // The origins are indexed a block of entries at a time: the slots of a
+    // block's origins are fetched together rather than each waited for.
+    struct Pending {
+        quint32 position, keyEnd, hash;
+    };
+    std::array<Pending, 16> block;
+    size_t pending = 0;
+    std::string blockKeys;
     std::vector<quint32> lastOfOrigin;
+    const auto indexBlock = [&] {
+        quint32 keyStart = 0;
+        for (const Pending &entry : std::span(block.data(), pending)) {
+            const QByteArrayView key(blockKeys.data() + keyStart, entry.keyEnd - keyStart);
+            keyStart = entry.keyEnd;
+            const quint32 number = next.m_origins.Add(key, entry.hash);
+            if (number > next.m_firstOfOrigin.size()) {
+                next.m_firstOfOrigin.push_back(entry.position);
+                lastOfOrigin.push_back(entry.position);
+            } else {
+                next.m_nextOfOrigin[lastOfOrigin[number - 1]] = entry.position;
+                lastOfOrigin[number - 1] = entry.position;
+            }
+        }
+        pending = 0;
+        blockKeys.clear();
+    };
     std::vector<qsizetype> fresh;  // positions that get a new id
     std::string origin;
     for (qsizetype position = 1; position <= count; ++position) {
@@ -91,17 +120,17 @@ void BrowserEntries::Follow(const PassCol &entries)
         }
 
         if (EntryOriginKey(view.URL, origin)) {
-            const quint32 number =
-                    next.m_origins.Add(QByteArrayView(origin.data(), qsizetype(origin.size())));
-            if (number > next.m_firstOfOrigin.size()) {
-                next.m_firstOfOrigin.push_back(quint32(position));
-                lastOfOrigin.push_back(quint32(position));
-            } else {
-                next.m_nextOfOrigin[lastOfOrigin[number - 1]] = quint32(position);
-                lastOfOrigin[number - 1] = quint32(position);
-            }
+            blockKeys += origin;
+            const QByteArrayView key(blockKeys.data() + blockKeys.size() - origin.size(),
+                                     qsizetype(origin.size()));
+            block[pending] = {quint32(position), quint32(blockKeys.size()),
+                              ByteKeyTable::HashOf(key)};
+            next.m_origins.Prefetch(block[pending].hash);
+            if (++pending == block.size())
+                indexBlock();
         }
     }
+    indexBlock();
     // One call for all the new ids: a store read for the first time needs
     // one for every entry.
     if (!fresh.empty()) {

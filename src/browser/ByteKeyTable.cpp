@@ -15,9 +15,15 @@ void ByteKeyTable::Reserve(qsizetype count, qsizetype bytes)
         rehash(slotCount);
 }
 
-quint32 ByteKeyTable::hashOf(QByteArrayView key)
+quint32 ByteKeyTable::HashOf(QByteArrayView key)
 {
     return quint32(qHash(key, QHashSeed::globalSeed()));
+}
+
+void ByteKeyTable::Prefetch(quint32 hash) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
 }
 
 QByteArrayView ByteKeyTable::keyOf(quint32 number) const
@@ -36,11 +42,10 @@ size_t ByteKeyTable::probe(QByteArrayView key, quint32 hash) const
     return slot;
 }
 
-quint32 ByteKeyTable::Add(QByteArrayView key)
+quint32 ByteKeyTable::Add(QByteArrayView key, quint32 hash)
 {
     if (2 * (m_ends.size() + 1) > m_slots.size())
         rehash(std::max<size_t>(16, 2 * m_slots.size()));
-    const quint32 hash = hashOf(key);
     const size_t slot = probe(key, hash);
     if (m_slots[slot].number != 0)
         return m_slots[slot].number;
@@ -54,7 +59,7 @@ quint32 ByteKeyTable::Find(QByteArrayView key) const
 {
     if (m_slots.empty())
         return 0;
-    return m_slots[probe(key, hashOf(key))].number;
+    return m_slots[probe(key, HashOf(key))].number;
 }
 
 void ByteKeyTable::rehash(size_t slotCount)

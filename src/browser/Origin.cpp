@@ -128,13 +128,14 @@ bool appendHost(std::string_view raw, std::string &out)
     if (!raw.empty() && raw.back() == '.')
         raw.remove_suffix(1);
     const size_t start = out.size();
+    out.resize(start + raw.size());
     bool plain = true;
-    for (char c : raw)
-        plain = plain && isHostChar(c);
-    if (plain) {
-        for (char c : raw)
-            out += lower(c);
-    } else {
+    for (size_t i = 0; i < raw.size(); ++i) {
+        plain = plain && isHostChar(raw[i]);
+        out[start + i] = lower(raw[i]);
+    }
+    if (!plain) {
+        out.resize(start);
         for (char c : raw)
             if (uchar(c) < 0x80 && !isHostChar(c) && c != '%')
                 return false;
@@ -164,10 +165,9 @@ struct Parsed {
 bool parse(std::string_view text, bool schemeRequired, Parsed &parsed, std::string &out)
 {
     out.clear();
+    // Only the scheme, the host and the port are read, each checked as it is:
+    // the rest of the address may hold anything.
     const std::string_view s = trimmed(text);
-    for (char c : s)
-        if (uchar(c) < 0x20 || uchar(c) == 0x7f)
-            return false;
     size_t schemeEnd = 0;
     if (!s.empty() && isAlpha(s.front())) {
         schemeEnd = 1;

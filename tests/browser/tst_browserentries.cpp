@@ -40,6 +40,7 @@ private slots:
     void unknownIdsAreNoPosition_data();
     void unknownIdsAreNoPosition();
     void matchingFollowsChanges();
+    void matchingInCollectionOrder();
 };
 
 void TestBrowserEntries::idsFollowTheSite_data()
@@ -189,6 +190,23 @@ void TestBrowserEntries::matchingFollowsChanges()
 
     entries.Follow(PassCol());
     QCOMPARE(entries.Matching(page("https://bank.test/")), Positions{});
+}
+
+// Many entries, each of three origins spread across the whole collection.
+void TestBrowserEntries::matchingInCollectionOrder()
+{
+    const QStringList origins{"https://a.test", "https://b.test:8443", "http://a.test"};
+    QList<Row> rows;
+    std::vector<qsizetype> expected[3];
+    for (int i = 0; i < 300; ++i) {
+        const int o = (i * 7 / 5) % 3;
+        rows.append({QStringLiteral("Entry %1").arg(i), origins[o] + QStringLiteral("/p%1").arg(i)});
+        expected[o].push_back(i + 1);
+    }
+    BrowserEntries entries;
+    entries.Follow(collection(rows));
+    for (int o = 0; o < 3; ++o)
+        QCOMPARE(entries.Matching(page(origins[o] + "/login")), expected[o]);
 }
 
 QTEST_APPLESS_MAIN(TestBrowserEntries)

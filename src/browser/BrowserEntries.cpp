@@ -5,10 +5,8 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
-#include <span>
 
 namespace {
 
@@ -45,8 +43,7 @@ void BrowserEntries::Follow(const PassCol &entries)
     next.m_ids.resize(size_t(count) * IdBytes);
     next.m_sites.reserve(m_sites.size() + 32);
     next.m_siteEnds.reserve(size_t(count));
-    next.m_origins.Reserve(count, 24 * count);
-    next.m_nextOfOrigin.assign(size_t(count) + 1, 0);
+    next.m_origins.Start(count);
     // The id table goes on unless stale ids have come to outnumber the entries.
     if (m_idTable.Count() <= 2 * quint32(count) + 64) {
         next.m_idTable = std::move(m_idTable);
@@ -61,32 +58,6 @@ void BrowserEntries::Follow(const PassCol &entries)
     // needs the previous keys' table, built then.
     std::optional<ByteKeyTable> previousSites;
     qsizetype expected = 1;
-    // The origins are indexed a block of entries at a time: the slots of a
-    // block's origins are fetched together rather than each waited for.
-    struct Pending {
-        quint32 position, keyEnd, hash;
-    };
-    std::array<Pending, 16> block;
-    size_t pending = 0;
-    std::string blockKeys;
-    std::vector<quint32> lastOfOrigin;
-    const auto indexBlock = [&] {
-        quint32 keyStart = 0;
-        for (const Pending &entry : std::span(block.data(), pending)) {
-            const QByteArrayView key(blockKeys.data() + keyStart, entry.keyEnd - keyStart);
-            keyStart = entry.keyEnd;
-            const quint32 number = next.m_origins.Add(key, entry.hash);
-            if (number > next.m_firstOfOrigin.size()) {
-                next.m_firstOfOrigin.push_back(entry.position);
-                lastOfOrigin.push_back(entry.position);
-            } else {
-                next.m_nextOfOrigin[lastOfOrigin[number - 1]] = entry.position;
-                lastOfOrigin[number - 1] = entry.position;
-            }
-        }
-        pending = 0;
-        blockKeys.clear();
-    };
     std::vector<qsizetype> fresh;  // positions that get a new id
     std::string origin;
     for (qsizetype position = 1; position <= count; ++position) {
@@ -119,18 +90,10 @@ void BrowserEntries::Follow(const PassCol &entries)
             fresh.push_back(position);
         }
 
-        if (EntryOriginKey(view.URL, origin)) {
-            blockKeys += origin;
-            const QByteArrayView key(blockKeys.data() + blockKeys.size() - origin.size(),
-                                     qsizetype(origin.size()));
-            block[pending] = {quint32(position), quint32(blockKeys.size()),
-                              ByteKeyTable::HashOf(key)};
-            next.m_origins.Prefetch(block[pending].hash);
-            if (++pending == block.size())
-                indexBlock();
-        }
+        if (EntryOriginKey(view.URL, origin))
+            next.m_origins.Add(quint32(position), origin);
     }
-    indexBlock();
+    next.m_origins.Finish();
     // One call for all the new ids: a store read for the first time needs
     // one for every entry.
     if (!fresh.empty()) {
@@ -184,13 +147,7 @@ QByteArrayView BrowserEntries::siteAt(qsizetype position) const
 
 std::vector<qsizetype> BrowserEntries::Matching(const Origin &page) const
 {
-    std::vector<qsizetype> positions;
-    const quint32 origin = m_origins.Find(page.ToString().toUtf8());
-    if (origin == 0)
-        return positions;
-    for (quint32 p = m_firstOfOrigin[origin - 1]; p != 0; p = m_nextOfOrigin[p])
-        positions.push_back(p);
-    return positions;
+    return m_origins.Positions(page.ToString().toUtf8());
 }
 
 QString BrowserEntries::IdOf(qsizetype position) const

@@ -2,6 +2,7 @@
 
 #include "browser/ByteKeyTable.h"
 #include "browser/Origin.h"
+#include "browser/OriginIndex.h"
 #include "entries/PassCol.h"
 
 #include <QString>
@@ -43,8 +44,5 @@ private:
     // since may linger, and a lookup checks the position still holds it.
     ByteKeyTable m_idTable;
     std::vector<quint32> m_positionOfId;
-    // Each origin's first entry; from each entry, the next of the same origin.
-    ByteKeyTable m_origins;
-    std::vector<quint32> m_firstOfOrigin;
-    std::vector<quint32> m_nextOfOrigin;  // by position; [0] unused; 0 ends
+    OriginIndex m_origins;
 };

@@ -1,5 +1,6 @@
 // Browser filling on a store of 100,000 entries: following the entries after
-// a change (the session ids kept by site, the index from origin rebuilt), and
+// a change (the session ids kept by site, the index from origin rebuilt) when
+// they stayed in place, when all moved, and on the first reading; and
 // get-logins' lookup of a page's entries. Following stands next to its floor:
 // one pass over every entry's site and address as stored, hashing the bytes.
 #include "browser/BrowserEntries.h"
@@ -45,6 +46,25 @@ void BM_BrowserFollow(benchmark::State &state)
     entries.Follow(col);
     for (auto _ : state) {
         entries.Follow(col);
+        benchmark::DoNotOptimize(entries.Count());
+    }
+}
+
+// Every entry moved: the first entry removed, then back again, in turns.
+// Every id moves with its entry; the return of the first needs the previous
+// reading's table of sites.
+void BM_BrowserFollowShifted(benchmark::State &state)
+{
+    const PassCol col = browserStore(int(state.range(0)));
+    PassCol shorter = col;
+    if (!shorter.Remove(1))
+        qFatal("benchmark entry not removed");
+    BrowserEntries entries;
+    entries.Follow(col);
+    bool whole = false;
+    for (auto _ : state) {
+        entries.Follow(whole ? col : shorter);
+        whole = !whole;
         benchmark::DoNotOptimize(entries.Count());
     }
 }
@@ -102,6 +122,7 @@ void BM_BrowserMatching(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BrowserFollow)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserFollowShifted)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowserFollowFirst)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_ReadSitesAndAddresses)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BrowserMatching)->Arg(100000)->Unit(benchmark::kMicrosecond);

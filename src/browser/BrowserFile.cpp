@@ -91,7 +91,8 @@ Status BrowserFile::read(const QByteArray &bytes)
     const QJsonObject root = document.object();
     const QJsonValue version = root.value(QLatin1String("version"));
     if (!version.isDouble() || version.toDouble() != Version)
-        return wrong(QStringLiteral("it is not a version %1 browser file of Vaultrine").arg(Version));
+        return wrong(
+                QStringLiteral("it is not a version %1 browser file of Vaultrine").arg(Version));
     const auto identifier = base64(root.value(QLatin1String("identifier")));
     if (!identifier || identifier->size() != IdentifierBytes)
         return wrong(QStringLiteral("its \"identifier\" is not %1 bytes in base64")

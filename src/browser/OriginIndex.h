@@ -28,7 +28,8 @@ private:
     ByteKeyTable m_origins;
     std::vector<quint32> m_first;  // each origin's first entry
     std::vector<quint32> m_last;   // its last one so far, while adding
-    std::vector<quint32> m_next;   // by position ([0] unused): the next entry on its origin, 0 for none
+    // By position ([0] unused): the next entry on the same origin, 0 for none.
+    std::vector<quint32> m_next;
     // Entries are indexed a block at a time: the slots of a block's origins
     // are fetched together rather than each waited for in turn.
     struct Pending {

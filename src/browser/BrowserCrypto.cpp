@@ -10,16 +10,16 @@ namespace BrowserCrypto {
 
 namespace {
 
-const unsigned char *bytes(const QByteArray &b)
-{
-    return reinterpret_cast<const unsigned char *>(b.constData());
-}
+    const unsigned char *bytes(const QByteArray &b)
+    {
+        return reinterpret_cast<const unsigned char *>(b.constData());
+    }
 
-bool usable(const QByteArray &nonce, const QByteArray &peerPublic, const SecretBytes &ownSecret)
-{
-    return nonce.size() == NonceSize && peerPublic.size() == KeySize
-            && ownSecret.Size() == size_t(KeySize);
-}
+    bool usable(const QByteArray &nonce, const QByteArray &peerPublic, const SecretBytes &ownSecret)
+    {
+        return nonce.size() == NonceSize && peerPublic.size() == KeySize
+                && ownSecret.Size() == size_t(KeySize);
+    }
 
 } // namespace
 

@@ -8,10 +8,10 @@ namespace BrowserMessage {
 
 namespace {
 
-QByteArray text(const QJsonObject &object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
+    QByteArray text(const QJsonObject &object)
+    {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    }
 
 } // namespace
 
@@ -39,9 +39,10 @@ Parsed Parse(const QByteArray &bytes)
 QByteArray Error(const QString &action, BrowserErrors::Code code, const QString &requestID,
                  const QString &message)
 {
-    QJsonObject reply{{QStringLiteral("action"), action},
-                      {QStringLiteral("errorCode"), QString::number(int(code))},
-                      {QStringLiteral("error"), message.isEmpty() ? BrowserErrors::Text(code) : message}};
+    QJsonObject reply{
+            {QStringLiteral("action"), action},
+            {QStringLiteral("errorCode"), QString::number(int(code))},
+            {QStringLiteral("error"), message.isEmpty() ? BrowserErrors::Text(code) : message}};
     if (!requestID.isEmpty())
         reply.insert(u"requestID", requestID);
     return text(reply);
@@ -68,7 +69,9 @@ QByteArray Encrypted(const QString &action, QJsonObject body, const QByteArray &
     Wipe(plain);
     if (sealed.isEmpty())
         return Error(action, BrowserErrors::MessageEncryptionFailed);
-    return text({{QStringLiteral("action"), action}, {QStringLiteral("message"), QString::fromLatin1(sealed)}, {QStringLiteral("nonce"), nonce}});
+    return text({{QStringLiteral("action"), action},
+                 {QStringLiteral("message"), QString::fromLatin1(sealed)},
+                 {QStringLiteral("nonce"), nonce}});
 }
 
 QByteArray Signal(const QString &action)

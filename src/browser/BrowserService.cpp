@@ -25,7 +25,10 @@ QString currentCode(const QString &otp)
 
 } // namespace
 
-BrowserService::BrowserService(BrowserBackend &backend) : m_backend(backend) {}
+BrowserService::BrowserService(BrowserBackend &backend)
+    : m_backend(backend)
+{
+}
 
 QByteArray BrowserService::LockedSignal() const
 {
@@ -75,9 +78,9 @@ QByteArray BrowserService::Handle(const QByteArray &text)
     if (!session || request.nonce.isEmpty() || !BrowserSessions::Fresh(*session, request.nonce))
         return BrowserMessage::Error(request.action, BrowserErrors::CannotDecryptMessage,
                                      request.requestID);
-    std::optional<QByteArray> plain = BrowserCrypto::Open(request.message.toLatin1(), request.nonce,
-                                                          session->clientPublic,
-                                                          session->own.secretKey);
+    std::optional<QByteArray> plain
+            = BrowserCrypto::Open(request.message.toLatin1(), request.nonce, session->clientPublic,
+                                  session->own.secretKey);
     if (!plain)
         return BrowserMessage::Error(request.action, BrowserErrors::CannotDecryptMessage,
                                      request.requestID);
@@ -99,8 +102,8 @@ QByteArray BrowserService::changePublicKeys(const BrowserMessage::Request &reque
         return BrowserMessage::Error(request.action, BrowserErrors::ClientPublicKeyNotReceived,
                                      request.requestID);
     if (const Status ready = Sodium::Ready(); !ready)
-        return BrowserMessage::Error(request.action, BrowserErrors::UnknownError,
-                                     request.requestID, ready.error().reason);
+        return BrowserMessage::Error(request.action, BrowserErrors::UnknownError, request.requestID,
+                                     ready.error().reason);
     BrowserSessions::Session *session = m_sessions.Begin(request.clientID, *key);
     if (!session)
         return BrowserMessage::Error(request.action, BrowserErrors::UnknownError,
@@ -162,23 +165,30 @@ QByteArray BrowserService::associate(Call &call)
     // replaced behind the user's back.
     name = name.trimmed();
     name = m_backend.File().FreeName(name.isEmpty() ? suggested : name);
-    m_backend.File().AddAssociation({name, *idKey, QDateTime::currentDateTimeUtc()});
-    if (const Status saved = m_backend.File().Save(); !saved)
+    // Written first, kept only once written: a refusal leaves no association.
+    BrowserFile updated = m_backend.File();
+    updated.AddAssociation({name, *idKey, QDateTime::currentDateTimeUtc()});
+    if (const Status saved = updated.Save(); !saved)
         return fail(call, BrowserErrors::AssociationFailed, saved.error().reason);
+    m_backend.File() = std::move(updated);
     call.session.association = name;
     call.session.associationKey = *idKey;
-    return reply(call, {{QStringLiteral("hash"), m_backend.File().DatabaseHash()}, {QStringLiteral("id"), name}});
+    return reply(call,
+                 {{QStringLiteral("hash"), m_backend.File().DatabaseHash()},
+                  {QStringLiteral("id"), name}});
 }
 
 QByteArray BrowserService::testAssociate(Call &call)
 {
-    const BrowserFile::Association *found =
-            association(call.body.value(u"id").toString(), call.body.value(u"key").toString());
+    const BrowserFile::Association *found
+            = association(call.body.value(u"id").toString(), call.body.value(u"key").toString());
     if (!found)
         return fail(call, BrowserErrors::AssociationFailed);
     call.session.association = found->name;
     call.session.associationKey = found->idKey;
-    return reply(call, {{QStringLiteral("hash"), m_backend.File().DatabaseHash()}, {QStringLiteral("id"), found->name}});
+    return reply(call,
+                 {{QStringLiteral("hash"), m_backend.File().DatabaseHash()},
+                  {QStringLiteral("id"), found->name}});
 }
 
 bool BrowserService::askToFill(const QString &name, const Origin &origin)
@@ -254,10 +264,11 @@ QByteArray BrowserService::logins(Call &call)
     }
     if (entries.isEmpty())
         return fail(call, BrowserErrors::NoLoginsFound);
-    return reply(call, {{QStringLiteral("count"), entries.size()},
-                        {QStringLiteral("entries"), entries},
-                        {QStringLiteral("hash"), m_backend.File().DatabaseHash()},
-                        {QStringLiteral("id"), call.body.value(u"id").toString()}});
+    return reply(call,
+                 {{QStringLiteral("count"), entries.size()},
+                  {QStringLiteral("entries"), entries},
+                  {QStringLiteral("hash"), m_backend.File().DatabaseHash()},
+                  {QStringLiteral("id"), call.body.value(u"id").toString()}});
 }
 
 QByteArray BrowserService::totp(Call &call)
@@ -300,14 +311,14 @@ QByteArray BrowserService::setLogin(Call &call)
         m_backend.Entries().Read(change.position, change.entry);
     } else {
         const PassCol &entries = m_backend.Entries();
-        change.entry.Site = ImportPlan::FreeName(origin->host, login, [&](const QString &name) {
-            return entries.Contains(name);
-        });
+        change.entry.Site = ImportPlan::FreeName(
+                origin->host, login, [&](const QString &name) { return entries.Contains(name); });
         // The page's address without what may carry a session: query,
         // fragment, user and password.
-        change.entry.URL = QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment
-                                              | QUrl::RemoveUserInfo)
-                                   .toString();
+        change.entry.URL
+                = QUrl(url)
+                          .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                          .toString();
     }
     change.entry.UserName = login;
     change.entry.PassWord = password;
@@ -318,10 +329,11 @@ QByteArray BrowserService::setLogin(Call &call)
         return answer == BrowserBackend::Answer::Forced || !m_backend.IsUnlocked()
                 ? fail(call, BrowserErrors::DatabaseNotOpened)
                 : fail(call, BrowserErrors::ActionCancelledOrDenied, saved.error().reason);
-    return reply(call, {{QStringLiteral("count"), QJsonValue::Null},
-                        {QStringLiteral("entries"), QJsonValue::Null},
-                        {QStringLiteral("error"), QString()},
-                        {QStringLiteral("hash"), m_backend.File().DatabaseHash()}});
+    return reply(call,
+                 {{QStringLiteral("count"), QJsonValue::Null},
+                  {QStringLiteral("entries"), QJsonValue::Null},
+                  {QStringLiteral("error"), QString()},
+                  {QStringLiteral("hash"), m_backend.File().DatabaseHash()}});
 }
 
 QByteArray BrowserService::generatePassword(Call &call)
@@ -347,7 +359,8 @@ QByteArray BrowserService::databaseGroups(Call &call)
     const QJsonObject root{{QStringLiteral("name"), QLatin1String(GroupName)},
                            {QStringLiteral("uuid"), QString(32, u'0')},
                            {QStringLiteral("children"), QJsonArray()}};
-    return reply(call, {{QStringLiteral("defaultGroup"), QString()},
-                        {QStringLiteral("defaultGroupAlwaysAllow"), false},
-                        {QStringLiteral("groups"), QJsonArray{root}}});
+    return reply(call,
+                 {{QStringLiteral("defaultGroup"), QString()},
+                  {QStringLiteral("defaultGroupAlwaysAllow"), false},
+                  {QStringLiteral("groups"), QJsonArray{root}}});
 }

@@ -82,7 +82,8 @@ public:
             return {};
         return box.toBase64();
     }
-    QByteArray Request(const QString &action, const QJsonObject &body, const QByteArray &nonce) const
+    QByteArray Request(const QString &action, const QJsonObject &body,
+                       const QByteArray &nonce) const
     {
         return Json({{QStringLiteral("action"), action},
                      {QStringLiteral("message"), QString::fromLatin1(Seal(body, nonce))},
@@ -94,8 +95,10 @@ public:
     std::optional<QJsonObject> Open(const QByteArray &reply) const
     {
         const QJsonObject outer = Object(reply);
-        const QByteArray box = QByteArray::fromBase64(outer.value(u"message").toString().toLatin1());
-        const QByteArray nonce = QByteArray::fromBase64(outer.value(u"nonce").toString().toLatin1());
+        const QByteArray box
+                = QByteArray::fromBase64(outer.value(u"message").toString().toLatin1());
+        const QByteArray nonce
+                = QByteArray::fromBase64(outer.value(u"nonce").toString().toLatin1());
         if (box.size() < qsizetype(crypto_box_MACBYTES) || nonce.size() != crypto_box_NONCEBYTES)
             return std::nullopt;
         QByteArray plain(box.size() - qsizetype(crypto_box_MACBYTES), '\0');

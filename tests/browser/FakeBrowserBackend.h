@@ -10,7 +10,10 @@
 
 class FakeBrowserBackend : public BrowserBackend {
 public:
-    FakeBrowserBackend() : m_file(BrowserFile::Load(QString()).value()) {}
+    FakeBrowserBackend()
+        : m_file(BrowserFile::Load(QString()).value())
+    {
+    }
 
     void AddEntry(const QString &site, const QString &user, const QString &password,
                   const QString &url, const QString &otp = {})

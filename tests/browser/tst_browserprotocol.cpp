@@ -23,7 +23,8 @@ struct Fixture {
     FakeBrowserBackend backend;
     BrowserService service{backend};
     BrowserTestClient client;
-    const QByteArray idKey = (BrowserTestClient::RandomNonce() + BrowserTestClient::RandomNonce()).left(32);
+    const QByteArray idKey
+            = (BrowserTestClient::RandomNonce() + BrowserTestClient::RandomNonce()).left(32);
     QString id;
 
     Fixture()
@@ -43,7 +44,8 @@ struct Fixture {
 
     bool Connect(BrowserTestClient &c)
     {
-        return c.TakeKeyExchange(service.Handle(c.KeyExchangeRequest(BrowserTestClient::RandomNonce())));
+        return c.TakeKeyExchange(
+                service.Handle(c.KeyExchangeRequest(BrowserTestClient::RandomNonce())));
     }
     QByteArray Send(BrowserTestClient &c, const QString &action, QJsonObject body,
                     const QByteArray &nonce = BrowserTestClient::RandomNonce())
@@ -61,7 +63,8 @@ struct Fixture {
         if (!Connect(client))
             return false;
         const auto body = client.Open(Send(QStringLiteral("associate"),
-                                           {{QStringLiteral("key"), b64(client.PublicKey())}, {QStringLiteral("idKey"), b64(idKey)}}));
+                                           {{QStringLiteral("key"), b64(client.PublicKey())},
+                                            {QStringLiteral("idKey"), b64(idKey)}}));
         id = body ? body->value(u"id").toString() : QString();
         return !id.isEmpty();
     }
@@ -72,15 +75,18 @@ struct Fixture {
     QByteArray Logins(BrowserTestClient &c, const QString &url)
     {
         return Send(c, QStringLiteral("get-logins"),
-                    {{QStringLiteral("url"), url}, {QStringLiteral("keys"), Keys()}, {QStringLiteral("id"), id}});
+                    {{QStringLiteral("url"), url},
+                     {QStringLiteral("keys"), Keys()},
+                     {QStringLiteral("id"), id}});
     }
 };
 
 // The protocol's error reply: plain, without a nonce, the code as a string.
 QByteArray errorText(const QString &action, int code, const QString &text)
 {
-    return BrowserTestClient::Json(
-            {{QStringLiteral("action"), action}, {QStringLiteral("error"), text}, {QStringLiteral("errorCode"), QString::number(code)}});
+    return BrowserTestClient::Json({{QStringLiteral("action"), action},
+                                    {QStringLiteral("error"), text},
+                                    {QStringLiteral("errorCode"), QString::number(code)}});
 }
 
 int errorCode(const QByteArray &reply)
@@ -149,8 +155,8 @@ void tst_BrowserProtocol::nonceIncrement()
 
     // The key exchange answers with the incremented nonce too.
     Fixture f;
-    const QJsonObject reply =
-            BrowserTestClient::Object(f.service.Handle(f.client.KeyExchangeRequest(nonce)));
+    const QJsonObject reply
+            = BrowserTestClient::Object(f.service.Handle(f.client.KeyExchangeRequest(nonce)));
     QCOMPARE(reply.value(u"nonce").toString(), b64(expected));
 }
 
@@ -188,26 +194,44 @@ void tst_BrowserProtocol::refusedRequests_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("code");
-    QTest::newRow("not JSON") << "not JSON" << "" << 13;
-    QTest::newRow("a JSON array") << "array" << "" << 13;
-    QTest::newRow("over 1 MiB") << "oversized" << "" << 13;
-    QTest::newRow("key exchange without a key") << "no public key" << "change-public-keys" << 3;
-    QTest::newRow("unknown clientID") << "unknown client" << "get-databasehash" << 4;
-    QTest::newRow("garbled ciphertext") << "garbled" << "get-databasehash" << 4;
-    QTest::newRow("nonce of the wrong length") << "short nonce" << "get-databasehash" << 4;
-    QTest::newRow("message for a former session") << "stale" << "get-databasehash" << 4;
-    QTest::newRow("body not JSON") << "body not JSON" << "get-databasehash" << 13;
-    QTest::newRow("associate with another session's key") << "foreign key" << "associate" << 8;
-    QTest::newRow("get-logins without keys") << "no keys" << "get-logins" << 8;
-    QTest::newRow("get-logins with a wrong idKey") << "wrong idKey" << "get-logins" << 8;
-    QTest::newRow("get-logins without url") << "no url" << "get-logins" << 14;
-    QTest::newRow("get-logins for a page without logins") << "no match" << "get-logins" << 15;
-    QTest::newRow("get-logins for a non-web address") << "ftp" << "get-logins" << 15;
-    QTest::newRow("get-totp for an unknown id") << "totp unknown" << "get-totp" << 15;
-    QTest::newRow("set-login for an unknown id") << "set unknown" << "set-login" << 15;
-    QTest::newRow("set-login without url") << "set no url" << "set-login" << 14;
-    QTest::newRow("generate-password before test-associate")
-            << "unassociated" << "generate-password" << 8;
+    QTest::newRow("not JSON") << "not JSON"
+                              << "" << 13;
+    QTest::newRow("a JSON array") << "array"
+                                  << "" << 13;
+    QTest::newRow("over 1 MiB") << "oversized"
+                                << "" << 13;
+    QTest::newRow("key exchange without a key") << "no public key"
+                                                << "change-public-keys" << 3;
+    QTest::newRow("unknown clientID") << "unknown client"
+                                      << "get-databasehash" << 4;
+    QTest::newRow("garbled ciphertext") << "garbled"
+                                        << "get-databasehash" << 4;
+    QTest::newRow("nonce of the wrong length") << "short nonce"
+                                               << "get-databasehash" << 4;
+    QTest::newRow("message for a former session") << "stale"
+                                                  << "get-databasehash" << 4;
+    QTest::newRow("body not JSON") << "body not JSON"
+                                   << "get-databasehash" << 13;
+    QTest::newRow("associate with another session's key") << "foreign key"
+                                                          << "associate" << 8;
+    QTest::newRow("get-logins without keys") << "no keys"
+                                             << "get-logins" << 8;
+    QTest::newRow("get-logins with a wrong idKey") << "wrong idKey"
+                                                   << "get-logins" << 8;
+    QTest::newRow("get-logins without url") << "no url"
+                                            << "get-logins" << 14;
+    QTest::newRow("get-logins for a page without logins") << "no match"
+                                                          << "get-logins" << 15;
+    QTest::newRow("get-logins for a non-web address") << "ftp"
+                                                      << "get-logins" << 15;
+    QTest::newRow("get-totp for an unknown id") << "totp unknown"
+                                                << "get-totp" << 15;
+    QTest::newRow("set-login for an unknown id") << "set unknown"
+                                                 << "set-login" << 15;
+    QTest::newRow("set-login without url") << "set no url"
+                                           << "set-login" << 14;
+    QTest::newRow("generate-password before test-associate") << "unassociated"
+                                                             << "generate-password" << 8;
 }
 
 // Each refusal is the protocol's error, and changes nothing: no question, no
@@ -232,11 +256,13 @@ void tst_BrowserProtocol::refusedRequests()
     } else if (kind == "oversized") {
         request = "{\"action\":\"get-logins\",\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\"}";
     } else if (kind == "no public key") {
-        request = BrowserTestClient::Json({{QStringLiteral("action"), action}, {QStringLiteral("nonce"), b64(nonce)},
+        request = BrowserTestClient::Json({{QStringLiteral("action"), action},
+                                           {QStringLiteral("nonce"), b64(nonce)},
                                            {QStringLiteral("clientID"), f.client.ClientId()}});
     } else if (kind == "unknown client") {
         BrowserTestClient stranger;
-        stranger.TakeKeyExchange(BrowserTestClient::Json({{QStringLiteral("publicKey"), b64(f.client.ServerKey())}}));
+        stranger.TakeKeyExchange(BrowserTestClient::Json(
+                {{QStringLiteral("publicKey"), b64(f.client.ServerKey())}}));
         request = stranger.Request(action, body, nonce);
     } else if (kind == "garbled") {
         QJsonObject outer = BrowserTestClient::Object(f.client.Request(action, body, nonce));
@@ -259,38 +285,53 @@ void tst_BrowserProtocol::refusedRequests()
     } else if (kind == "foreign key") {
         BrowserTestClient other;
         request = f.client.Request(action,
-                                   {{QStringLiteral("action"), action}, {QStringLiteral("key"), b64(other.PublicKey())},
+                                   {{QStringLiteral("action"), action},
+                                    {QStringLiteral("key"), b64(other.PublicKey())},
                                     {QStringLiteral("idKey"), b64(other.PublicKey())}},
                                    nonce);
     } else if (kind == "no keys") {
-        request = f.client.Request(action, {{QStringLiteral("action"), action}, {QStringLiteral("url"), "https://example.com/"}},
+        request = f.client.Request(action,
+                                   {{QStringLiteral("action"), action},
+                                    {QStringLiteral("url"), "https://example.com/"}},
                                    nonce);
     } else if (kind == "wrong idKey") {
         QByteArray wrong = f.idKey;
         wrong[31] = char(wrong[31] ^ 1);
-        request = f.client.Request(
-                action,
-                {{QStringLiteral("action"), action},
-                 {QStringLiteral("url"), "https://example.com/"},
-                 {QStringLiteral("keys"), QJsonArray{QJsonObject{{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(wrong)}}}}},
-                nonce);
+        request = f.client.Request(action,
+                                   {{QStringLiteral("action"), action},
+                                    {QStringLiteral("url"), "https://example.com/"},
+                                    {QStringLiteral("keys"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("id"), f.id},
+                                                            {QStringLiteral("key"), b64(wrong)}}}}},
+                                   nonce);
     } else if (kind == "no url") {
-        request = f.client.Request(action, {{QStringLiteral("action"), action}, {QStringLiteral("keys"), f.Keys()}}, nonce);
+        request = f.client.Request(
+                action, {{QStringLiteral("action"), action}, {QStringLiteral("keys"), f.Keys()}},
+                nonce);
     } else if (kind == "no match" || kind == "ftp") {
         const QString url = kind == "ftp" ? "ftp://example.com/" : "https://example.org/";
-        request = f.client.Request(action, {{QStringLiteral("action"), action}, {QStringLiteral("url"), url}, {QStringLiteral("keys"), f.Keys()}},
+        request = f.client.Request(action,
+                                   {{QStringLiteral("action"), action},
+                                    {QStringLiteral("url"), url},
+                                    {QStringLiteral("keys"), f.Keys()}},
                                    nonce);
     } else if (kind == "totp unknown") {
-        request = f.client.Request(action, {{QStringLiteral("action"), action}, {QStringLiteral("uuid"), QString(32, u'a')}}, nonce);
+        request = f.client.Request(
+                action,
+                {{QStringLiteral("action"), action}, {QStringLiteral("uuid"), QString(32, u'a')}},
+                nonce);
     } else if (kind == "set unknown" || kind == "set no url") {
-        QJsonObject set{{QStringLiteral("action"), action}, {QStringLiteral("id"), f.id}, {QStringLiteral("login"), "mallory"},
+        QJsonObject set{{QStringLiteral("action"), action},
+                        {QStringLiteral("id"), f.id},
+                        {QStringLiteral("login"), "mallory"},
                         {QStringLiteral("password"), "pw"}};
         if (kind == "set unknown") {
             set.insert(u"url", "https://example.com/");
             set.insert(u"uuid", QString(32, u'b'));
         }
-        QVERIFY(f.client.Open(f.Send(QStringLiteral("test-associate"),
-                                     {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(f.idKey)}})));
+        QVERIFY(f.client.Open(
+                f.Send(QStringLiteral("test-associate"),
+                       {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(f.idKey)}})));
         request = f.client.Request(action, set, nonce);
     } else if (kind == "unassociated") {
         QVERIFY(f.Connect(f.client));
@@ -323,9 +364,11 @@ void tst_BrowserProtocol::refusedRequests()
 void tst_BrowserProtocol::unknownActionAnswer()
 {
     Fixture f;
-    const QByteArray expected = R"({"action":"frobnicate","error":"Incorrect action","errorCode":"12"})";
+    const QByteArray expected
+            = R"({"action":"frobnicate","error":"Incorrect action","errorCode":"12"})";
     QCOMPARE(f.service.Handle(BrowserTestClient::Json(
-                     {{QStringLiteral("action"), "frobnicate"}, {QStringLiteral("clientID"), f.client.ClientId()},
+                     {{QStringLiteral("action"), "frobnicate"},
+                      {QStringLiteral("clientID"), f.client.ClientId()},
                       {QStringLiteral("nonce"), b64(BrowserTestClient::RandomNonce())}})),
              expected);
     QVERIFY(f.Associate());
@@ -364,15 +407,19 @@ void tst_BrowserProtocol::associate_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("allowed under the suggested name") << Answer::Allow << "" << "" << 0 << "Browser";
-    QTest::newRow("the suggested name numbered when taken")
-            << Answer::Allow << "Browser" << "" << 0 << "Browser 2";
-    QTest::newRow("allowed under a chosen name")
-            << Answer::Allow << "" << "Firefox at home" << 0 << "Firefox at home";
+    QTest::newRow("allowed under the suggested name") << Answer::Allow << ""
+                                                      << "" << 0 << "Browser";
+    QTest::newRow("the suggested name numbered when taken") << Answer::Allow << "Browser"
+                                                            << "" << 0 << "Browser 2";
+    QTest::newRow("allowed under a chosen name") << Answer::Allow << ""
+                                                 << "Firefox at home" << 0 << "Firefox at home";
     QTest::newRow("a chosen name in use never replaces its association")
-            << Answer::Allow << "Firefox" << "Firefox" << 0 << "Firefox 2";
-    QTest::newRow("denied") << Answer::Deny << "" << "" << 6 << "";
-    QTest::newRow("closed by the lock") << Answer::Forced << "" << "" << 1 << "";
+            << Answer::Allow << "Firefox"
+            << "Firefox" << 0 << "Firefox 2";
+    QTest::newRow("denied") << Answer::Deny << ""
+                            << "" << 6 << "";
+    QTest::newRow("closed by the lock") << Answer::Forced << ""
+                                        << "" << 1 << "";
 }
 
 void tst_BrowserProtocol::associate()
@@ -390,7 +437,8 @@ void tst_BrowserProtocol::associate()
     f.backend.chosenName = chosen;
     QVERIFY(f.Connect(f.client));
     const QByteArray reply = f.Send(QStringLiteral("associate"),
-                                    {{QStringLiteral("key"), b64(f.client.PublicKey())}, {QStringLiteral("idKey"), b64(f.idKey)}});
+                                    {{QStringLiteral("key"), b64(f.client.PublicKey())},
+                                     {QStringLiteral("idKey"), b64(f.idKey)}});
     QCOMPARE(f.backend.connectQuestions,
              QStringList(existing == QLatin1String("Browser") ? "Browser 2" : "Browser"));
     QCOMPARE(errorCode(reply), code);
@@ -408,7 +456,8 @@ void tst_BrowserProtocol::associate()
     QCOMPARE(f.backend.File().FindAssociation(stored)->idKey, f.idKey);
 
     const auto tested = f.client.Open(
-            f.Send(QStringLiteral("test-associate"), {{QStringLiteral("id"), stored}, {QStringLiteral("key"), b64(f.idKey)}}));
+            f.Send(QStringLiteral("test-associate"),
+                   {{QStringLiteral("id"), stored}, {QStringLiteral("key"), b64(f.idKey)}}));
     QVERIFY(tested);
     QCOMPARE(tested->value(u"id").toString(), stored);
     QCOMPARE(tested->value(u"success").toString(), QStringLiteral("true"));
@@ -421,31 +470,45 @@ void tst_BrowserProtocol::wrongIdKey()
     QByteArray wrong = f.idKey;
     wrong[0] = char(wrong[0] ^ 0x80);
     const QString action = QStringLiteral("test-associate");
-    const QByteArray failed = errorText(action, 8, QStringLiteral("Vaultrine association failed, try again"));
-    QCOMPARE(f.Send(action, {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(wrong)}}), failed);
-    QCOMPARE(f.Send(action, {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(f.idKey.left(31))}}), failed);
-    QCOMPARE(f.Send(action, {{QStringLiteral("id"), f.id + "x"}, {QStringLiteral("key"), b64(f.idKey)}}), failed);
+    const QByteArray failed
+            = errorText(action, 8, QStringLiteral("Vaultrine association failed, try again"));
+    QCOMPARE(f.Send(action, {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(wrong)}}),
+             failed);
+    QCOMPARE(f.Send(action,
+                    {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(f.idKey.left(31))}}),
+             failed);
+    QCOMPARE(f.Send(action,
+                    {{QStringLiteral("id"), f.id + "x"}, {QStringLiteral("key"), b64(f.idKey)}}),
+             failed);
     // The session's public key is not the identification key.
-    QCOMPARE(f.Send(action, {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(f.client.PublicKey())}}), failed);
-    QVERIFY(f.client.Open(f.Send(action, {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(f.idKey)}})));
+    QCOMPARE(f.Send(action,
+                    {{QStringLiteral("id"), f.id},
+                     {QStringLiteral("key"), b64(f.client.PublicKey())}}),
+             failed);
+    QVERIFY(f.client.Open(
+            f.Send(action, {{QStringLiteral("id"), f.id}, {QStringLiteral("key"), b64(f.idKey)}})));
 }
 
 void tst_BrowserProtocol::getLogins()
 {
     Fixture f;
     QVERIFY(f.Associate());
-    const QByteArray reply = f.Logins(f.client, QStringLiteral("https://EXAMPLE.com/some/path?q=1"));
+    const QByteArray reply
+            = f.Logins(f.client, QStringLiteral("https://EXAMPLE.com/some/path?q=1"));
     QCOMPARE(f.backend.fillQuestions,
-             (QStringList{"Browser|Example|https://example.com", "Browser|Example admin|https://example.com"}));
+             (QStringList{"Browser|Example|https://example.com",
+                          "Browser|Example admin|https://example.com"}));
     const auto body = f.client.Open(reply);
     QVERIFY(body);
-    QCOMPARE(body->keys(), (QStringList{"count", "entries", "hash", "id", "nonce", "success", "version"}));
+    QCOMPARE(body->keys(),
+             (QStringList{"count", "entries", "hash", "id", "nonce", "success", "version"}));
     QCOMPARE(body->value(u"count").toInt(), 2);
     QCOMPARE(body->value(u"id").toString(), f.id);
     const QJsonArray entries = body->value(u"entries").toArray();
     QCOMPARE(entries.size(), 2);
     const QJsonObject first = entries[0].toObject();
-    QCOMPARE(first.keys(), (QStringList{"group", "login", "name", "password", "stringFields", "uuid"}));
+    QCOMPARE(first.keys(),
+             (QStringList{"group", "login", "name", "password", "stringFields", "uuid"}));
     QCOMPARE(first.value(u"login").toString(), QStringLiteral("alice"));
     QCOMPARE(first.value(u"name").toString(), QStringLiteral("Example"));
     QCOMPARE(first.value(u"password").toString(), QStringLiteral("s3cret|pw"));
@@ -495,7 +558,12 @@ void tst_BrowserProtocol::answersBelongToTheAssociation()
     const QByteArray reply = f.Logins(copy, page);
     QCOMPARE(errorCode(reply), code);
     if (code == 0)
-        QCOMPARE(copy.Open(reply)->value(u"entries").toArray()[0].toObject().value(u"login").toString(),
+        QCOMPARE(copy.Open(reply)
+                         ->value(u"entries")
+                         .toArray()[0]
+                         .toObject()
+                         .value(u"login")
+                         .toString(),
                  QStringLiteral("carol"));
     QCOMPARE(f.backend.fillQuestions.size(), 1);
     QCOMPARE(f.backend.File().AnswerFor(f.id, QStringLiteral("Other port"), *PageOrigin(page)),
@@ -526,9 +594,9 @@ void tst_BrowserProtocol::forcedAnswerNotRemembered()
 void tst_BrowserProtocol::lockedAnswers_data()
 {
     QTest::addColumn<QString>("action");
-    for (const char *action : {"get-databasehash", "associate", "test-associate", "get-logins",
-                               "get-totp", "set-login", "generate-password", "lock-database",
-                               "get-database-groups", "frobnicate"})
+    for (const char *action :
+         {"get-databasehash", "associate", "test-associate", "get-logins", "get-totp", "set-login",
+          "generate-password", "lock-database", "get-database-groups", "frobnicate"})
         QTest::newRow(action) << QString::fromLatin1(action);
 }
 
@@ -538,10 +606,11 @@ void tst_BrowserProtocol::lockedAnswers()
     Fixture f;
     QVERIFY(f.Associate());
     f.backend.unlocked = false;
-    QCOMPARE(f.Send(action, {{QStringLiteral("url"), "https://example.com/"},
-                             {QStringLiteral("keys"), f.Keys()},
-                             {QStringLiteral("id"), f.id},
-                             {QStringLiteral("key"), b64(f.idKey)}}),
+    QCOMPARE(f.Send(action,
+                    {{QStringLiteral("url"), "https://example.com/"},
+                     {QStringLiteral("keys"), f.Keys()},
+                     {QStringLiteral("id"), f.id},
+                     {QStringLiteral("key"), b64(f.idKey)}}),
              errorText(action, 1, QStringLiteral("Database not opened")));
     QCOMPARE(f.backend.connectQuestions.size(), 1);
     QVERIFY(f.backend.fillQuestions.isEmpty());
@@ -573,7 +642,8 @@ void tst_BrowserProtocol::totp()
     QVERIFY2(code == generator.CodeAt(before) || code == generator.CodeAt(after), qPrintable(code));
 
     // An allowed entry without a one-time password has an empty one.
-    const auto none = f.client.Open(f.Send(action, {{QStringLiteral("uuid"), f.backend.Index().IdOf(1)}}));
+    const auto none
+            = f.client.Open(f.Send(action, {{QStringLiteral("uuid"), f.backend.Index().IdOf(1)}}));
     QVERIFY(none);
     QCOMPARE(none->value(u"totp").toString(), QString());
 }
@@ -587,20 +657,25 @@ void tst_BrowserProtocol::setLogin_data()
     QTest::addColumn<QString>("site");
     QTest::addColumn<QString>("address");
     QTest::newRow("new entry named by the page's host")
-            << "https://new.example.org/signup?token=abc#top" << "bob" << QStringList() << qsizetype(0)
-            << "new.example.org" << "https://new.example.org/signup";
+            << "https://new.example.org/signup?token=abc#top"
+            << "bob" << QStringList() << qsizetype(0) << "new.example.org"
+            << "https://new.example.org/signup";
     QTest::newRow("host taken: HOST (USER)")
-            << "https://shop.example.net/" << "bob" << QStringList{"SHOP.example.net"}
-            << qsizetype(0) << "shop.example.net (bob)" << "https://shop.example.net/";
+            << "https://shop.example.net/"
+            << "bob" << QStringList{"SHOP.example.net"} << qsizetype(0) << "shop.example.net (bob)"
+            << "https://shop.example.net/";
     QTest::newRow("HOST (USER) taken too: numbered")
-            << "https://shop.example.net/" << "bob"
-            << QStringList{"shop.example.net", "shop.example.net (bob)"} << qsizetype(0)
-            << "shop.example.net (bob) 2" << "https://shop.example.net/";
+            << "https://shop.example.net/"
+            << "bob" << QStringList{"shop.example.net", "shop.example.net (bob)"} << qsizetype(0)
+            << "shop.example.net (bob) 2"
+            << "https://shop.example.net/";
     QTest::newRow("host taken, no user name: HOST (2)")
-            << "https://shop.example.net/" << "" << QStringList{"shop.example.net"} << qsizetype(0)
-            << "shop.example.net (2)" << "https://shop.example.net/";
+            << "https://shop.example.net/"
+            << "" << QStringList{"shop.example.net"} << qsizetype(0) << "shop.example.net (2)"
+            << "https://shop.example.net/";
     QTest::newRow("an existing entry by its id")
-            << "https://example.com/login" << "alice2" << QStringList() << qsizetype(1) << "Example"
+            << "https://example.com/login"
+            << "alice2" << QStringList() << qsizetype(1) << "Example"
             << "https://example.com/login";
 }
 
@@ -616,7 +691,10 @@ void tst_BrowserProtocol::setLogin()
     for (const QString &name : existing)
         f.backend.AddEntry(name, QStringLiteral("someone"), QStringLiteral("pw"), QString());
     QVERIFY(f.Associate());
-    QJsonObject body{{QStringLiteral("url"), url}, {QStringLiteral("submitUrl"), url}, {QStringLiteral("id"), f.id}, {QStringLiteral("login"), login},
+    QJsonObject body{{QStringLiteral("url"), url},
+                     {QStringLiteral("submitUrl"), url},
+                     {QStringLiteral("id"), f.id},
+                     {QStringLiteral("login"), login},
                      {QStringLiteral("password"), "n3w pass"}};
     if (position)
         body.insert(u"uuid", f.backend.Index().IdOf(position));
@@ -641,7 +719,8 @@ void tst_BrowserProtocol::setLoginRefused_data()
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
-    QTest::newRow("refused") << Answer::Deny << 6 << "The entry is being edited; save or cancel it first.";
+    QTest::newRow("refused") << Answer::Deny << 6
+                             << "The entry is being edited; save or cancel it first.";
     QTest::newRow("closed by the lock") << Answer::Forced << 1 << "Database not opened";
 }
 
@@ -654,8 +733,11 @@ void tst_BrowserProtocol::setLoginRefused()
     QVERIFY(f.Associate());
     f.backend.saveAnswer = answer;
     const QString action = QStringLiteral("set-login");
-    QCOMPARE(f.Send(action, {{QStringLiteral("url"), "https://example.com/"}, {QStringLiteral("id"), f.id}, {QStringLiteral("login"), "x"},
-                             {QStringLiteral("password"), "y"}}),
+    QCOMPARE(f.Send(action,
+                    {{QStringLiteral("url"), "https://example.com/"},
+                     {QStringLiteral("id"), f.id},
+                     {QStringLiteral("login"), "x"},
+                     {QStringLiteral("password"), "y"}}),
              errorText(action, code, text));
     QCOMPARE(f.backend.Entries().Count(), 5);
 }
@@ -665,7 +747,8 @@ void tst_BrowserProtocol::generatePassword()
     Fixture f;
     QVERIFY(f.Associate());
     const auto body = f.client.Open(f.Send(QStringLiteral("generate-password"),
-                                           {{QStringLiteral("clientID"), f.client.ClientId()}, {QStringLiteral("requestID"), "ab12cd34"}}));
+                                           {{QStringLiteral("clientID"), f.client.ClientId()},
+                                            {QStringLiteral("requestID"), "ab12cd34"}}));
     QVERIFY(body);
     // One string: the extension takes "entries" first when it is there.
     QCOMPARE(body->keys(), (QStringList{"nonce", "password", "success", "version"}));

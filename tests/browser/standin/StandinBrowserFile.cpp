@@ -24,7 +24,8 @@ Status BrowserFile::Save() const
 
 QString BrowserFile::DatabaseHash() const
 {
-    return QString::fromLatin1(QCryptographicHash::hash(m_identifier, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+            QCryptographicHash::hash(m_identifier, QCryptographicHash::Sha256).toHex());
 }
 
 const BrowserFile::Association *BrowserFile::FindAssociation(QStringView name) const

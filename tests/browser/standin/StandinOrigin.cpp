@@ -6,7 +6,8 @@
 QString Origin::ToString() const
 {
     const bool usual = (scheme == u"https" && port == 443) || (scheme == u"http" && port == 80);
-    return scheme + QStringLiteral("://") + host + (usual ? QString() : u':' + QString::number(port));
+    return scheme + QStringLiteral("://") + host
+            + (usual ? QString() : u':' + QString::number(port));
 }
 
 std::optional<Origin> PageOrigin(const QString &url)
@@ -23,5 +24,6 @@ std::optional<Origin> EntryOrigin(QStringView address)
     const QString text = address.trimmed().toString();
     if (text.isEmpty())
         return std::nullopt;
-    return PageOrigin(text.contains(QStringLiteral("://")) ? text : QStringLiteral("https://") + text);
+    return PageOrigin(text.contains(QStringLiteral("://")) ? text
+                                                           : QStringLiteral("https://") + text);
 }

@@ -26,7 +26,8 @@ public:
     void AddAssociation(Association a);
     enum class Answer { Unasked, Allowed, Denied };
     Answer AnswerFor(QStringView association, QStringView site, const Origin &origin) const;
-    void Remember(const QString &association, const QString &site, const Origin &origin, bool allowed);
+    void Remember(const QString &association, const QString &site, const Origin &origin,
+                  bool allowed);
 
 private:
     struct Remembered {

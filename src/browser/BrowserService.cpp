@@ -336,10 +336,9 @@ QByteArray BrowserService::setLogin(Call &call)
                   {QStringLiteral("hash"), m_backend.File().DatabaseHash()}});
 }
 
+// A new random password says nothing about the store: no association needed.
 QByteArray BrowserService::generatePassword(Call &call)
 {
-    if (!associated(call.session))
-        return fail(call, BrowserErrors::AssociationFailed);
     return reply(call, {{QStringLiteral("password"), m_backend.GeneratePassword()}});
 }
 

@@ -230,8 +230,8 @@ void tst_BrowserProtocol::refusedRequests_data()
                                                  << "set-login" << 15;
     QTest::newRow("set-login without url") << "set no url"
                                            << "set-login" << 14;
-    QTest::newRow("generate-password before test-associate") << "unassociated"
-                                                             << "generate-password" << 8;
+    QTest::newRow("get-database-groups before test-associate")
+            << "unassociated" << "get-database-groups" << 8;
 }
 
 // Each refusal is the protocol's error, and changes nothing: no question, no
@@ -742,10 +742,11 @@ void tst_BrowserProtocol::setLoginRefused()
     QCOMPARE(f.backend.Entries().Count(), 5);
 }
 
+// Answered without an association, as a generated password tells nothing.
 void tst_BrowserProtocol::generatePassword()
 {
     Fixture f;
-    QVERIFY(f.Associate());
+    QVERIFY(f.Connect(f.client));
     const auto body = f.client.Open(f.Send(QStringLiteral("generate-password"),
                                            {{QStringLiteral("clientID"), f.client.ClientId()},
                                             {QStringLiteral("requestID"), "ab12cd34"}}));

@@ -255,6 +255,8 @@ void tst_BrowserProtocol::refusedRequests()
         request = "[{\"action\": \"get-logins\"}]";
     } else if (kind == "oversized") {
         request = "{\"action\":\"get-logins\",\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\"}";
+    } else if (kind == "deep") {
+        request = QByteArray(200000, '[') + QByteArray(200000, ']');
     } else if (kind == "no public key") {
         request = BrowserTestClient::Json({{QStringLiteral("action"), action},
                                            {QStringLiteral("nonce"), b64(nonce)},

@@ -194,42 +194,25 @@ void tst_BrowserProtocol::refusedRequests_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("code");
-    QTest::newRow("not JSON") << "not JSON"
-                              << "" << 13;
-    QTest::newRow("a JSON array") << "array"
-                                  << "" << 13;
-    QTest::newRow("over 1 MiB") << "oversized"
-                                << "" << 13;
-    QTest::newRow("key exchange without a key") << "no public key"
-                                                << "change-public-keys" << 3;
-    QTest::newRow("unknown clientID") << "unknown client"
-                                      << "get-databasehash" << 4;
-    QTest::newRow("garbled ciphertext") << "garbled"
-                                        << "get-databasehash" << 4;
-    QTest::newRow("nonce of the wrong length") << "short nonce"
-                                               << "get-databasehash" << 4;
-    QTest::newRow("message for a former session") << "stale"
-                                                  << "get-databasehash" << 4;
-    QTest::newRow("body not JSON") << "body not JSON"
-                                   << "get-databasehash" << 13;
-    QTest::newRow("associate with another session's key") << "foreign key"
-                                                          << "associate" << 8;
-    QTest::newRow("get-logins without keys") << "no keys"
-                                             << "get-logins" << 8;
-    QTest::newRow("get-logins with a wrong idKey") << "wrong idKey"
-                                                   << "get-logins" << 8;
-    QTest::newRow("get-logins without url") << "no url"
-                                            << "get-logins" << 14;
-    QTest::newRow("get-logins for a page without logins") << "no match"
-                                                          << "get-logins" << 15;
-    QTest::newRow("get-logins for a non-web address") << "ftp"
-                                                      << "get-logins" << 15;
-    QTest::newRow("get-totp for an unknown id") << "totp unknown"
-                                                << "get-totp" << 15;
-    QTest::newRow("set-login for an unknown id") << "set unknown"
-                                                 << "set-login" << 15;
-    QTest::newRow("set-login without url") << "set no url"
-                                           << "set-login" << 14;
+    QTest::newRow("not JSON") << "not JSON" << "" << 13;
+    QTest::newRow("a JSON array") << "array" << "" << 13;
+    QTest::newRow("over 1 MiB") << "oversized" << "" << 13;
+    QTest::newRow("nested deeper than any reader goes") << "deep" << "" << 13;
+    QTest::newRow("key exchange without a key") << "no public key" << "change-public-keys" << 3;
+    QTest::newRow("unknown clientID") << "unknown client" << "get-databasehash" << 4;
+    QTest::newRow("garbled ciphertext") << "garbled" << "get-databasehash" << 4;
+    QTest::newRow("nonce of the wrong length") << "short nonce" << "get-databasehash" << 4;
+    QTest::newRow("message for a former session") << "stale" << "get-databasehash" << 4;
+    QTest::newRow("body not JSON") << "body not JSON" << "get-databasehash" << 13;
+    QTest::newRow("associate with another session's key") << "foreign key" << "associate" << 8;
+    QTest::newRow("get-logins without keys") << "no keys" << "get-logins" << 8;
+    QTest::newRow("get-logins with a wrong idKey") << "wrong idKey" << "get-logins" << 8;
+    QTest::newRow("get-logins without url") << "no url" << "get-logins" << 14;
+    QTest::newRow("get-logins for a page without logins") << "no match" << "get-logins" << 15;
+    QTest::newRow("get-logins for a non-web address") << "ftp" << "get-logins" << 15;
+    QTest::newRow("get-totp for an unknown id") << "totp unknown" << "get-totp" << 15;
+    QTest::newRow("set-login for an unknown id") << "set unknown" << "set-login" << 15;
+    QTest::newRow("set-login without url") << "set no url" << "set-login" << 14;
     QTest::newRow("get-database-groups before test-associate")
             << "unassociated" << "get-database-groups" << 8;
 }
@@ -409,19 +392,16 @@ void tst_BrowserProtocol::associate_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("allowed under the suggested name") << Answer::Allow << ""
-                                                      << "" << 0 << "Browser";
-    QTest::newRow("the suggested name numbered when taken") << Answer::Allow << "Browser"
-                                                            << "" << 0 << "Browser 2";
-    QTest::newRow("allowed under a chosen name") << Answer::Allow << ""
-                                                 << "Firefox at home" << 0 << "Firefox at home";
+    QTest::newRow("allowed under the suggested name")
+            << Answer::Allow << "" << "" << 0 << "Browser";
+    QTest::newRow("the suggested name numbered when taken")
+            << Answer::Allow << "Browser" << "" << 0 << "Browser 2";
+    QTest::newRow("allowed under a chosen name")
+            << Answer::Allow << "" << "Firefox at home" << 0 << "Firefox at home";
     QTest::newRow("a chosen name in use never replaces its association")
-            << Answer::Allow << "Firefox"
-            << "Firefox" << 0 << "Firefox 2";
-    QTest::newRow("denied") << Answer::Deny << ""
-                            << "" << 6 << "";
-    QTest::newRow("closed by the lock") << Answer::Forced << ""
-                                        << "" << 1 << "";
+            << Answer::Allow << "Firefox" << "Firefox" << 0 << "Firefox 2";
+    QTest::newRow("denied") << Answer::Deny << "" << "" << 6 << "";
+    QTest::newRow("closed by the lock") << Answer::Forced << "" << "" << 1 << "";
 }
 
 void tst_BrowserProtocol::associate()
@@ -658,27 +638,22 @@ void tst_BrowserProtocol::setLogin_data()
     QTest::addColumn<qsizetype>("position");
     QTest::addColumn<QString>("site");
     QTest::addColumn<QString>("address");
+    const QString shop = QStringLiteral("https://shop.example.net/");
     QTest::newRow("new entry named by the page's host")
-            << "https://new.example.org/signup?token=abc#top"
-            << "bob" << QStringList() << qsizetype(0) << "new.example.org"
-            << "https://new.example.org/signup";
+            << "https://new.example.org/signup?token=abc#top" << "bob" << QStringList()
+            << qsizetype(0) << "new.example.org" << "https://new.example.org/signup";
     QTest::newRow("host taken: HOST (USER)")
-            << "https://shop.example.net/"
-            << "bob" << QStringList{"SHOP.example.net"} << qsizetype(0) << "shop.example.net (bob)"
-            << "https://shop.example.net/";
+            << shop << "bob" << QStringList{"SHOP.example.net"} << qsizetype(0)
+            << "shop.example.net (bob)" << shop;
     QTest::newRow("HOST (USER) taken too: numbered")
-            << "https://shop.example.net/"
-            << "bob" << QStringList{"shop.example.net", "shop.example.net (bob)"} << qsizetype(0)
-            << "shop.example.net (bob) 2"
-            << "https://shop.example.net/";
+            << shop << "bob" << QStringList{"shop.example.net", "shop.example.net (bob)"}
+            << qsizetype(0) << "shop.example.net (bob) 2" << shop;
     QTest::newRow("host taken, no user name: HOST (2)")
-            << "https://shop.example.net/"
-            << "" << QStringList{"shop.example.net"} << qsizetype(0) << "shop.example.net (2)"
-            << "https://shop.example.net/";
+            << shop << "" << QStringList{"shop.example.net"} << qsizetype(0)
+            << "shop.example.net (2)" << shop;
     QTest::newRow("an existing entry by its id")
-            << "https://example.com/login"
-            << "alice2" << QStringList() << qsizetype(1) << "Example"
-            << "https://example.com/login";
+            << "https://example.com/login" << "alice2" << QStringList() << qsizetype(1)
+            << "Example" << "https://example.com/login";
 }
 
 void tst_BrowserProtocol::setLogin()
@@ -721,8 +696,8 @@ void tst_BrowserProtocol::setLoginRefused_data()
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
-    QTest::newRow("refused") << Answer::Deny << 6
-                             << "The entry is being edited; save or cancel it first.";
+    QTest::newRow("refused")
+            << Answer::Deny << 6 << "The entry is being edited; save or cancel it first.";
     QTest::newRow("closed by the lock") << Answer::Forced << 1 << "Database not opened";
 }
 

@@ -63,10 +63,9 @@ QString baseName(const Record &r)
 }
 
 // The name a record takes when its base name is taken, before numbering.
-QString secondName(const QString &base, const Record &r)
+QString secondName(const QString &base, const QString &userName)
 {
-    return QStringLiteral("%1 (%2)").arg(base,
-                                         r.userName.isEmpty() ? QStringLiteral("2") : r.userName);
+    return QStringLiteral("%1 (%2)").arg(base, userName.isEmpty() ? QStringLiteral("2") : userName);
 }
 
 // The entries and stored rows by their content and site, letter case folded,
@@ -103,6 +102,18 @@ private:
 
 } // namespace
 
+QString FreeName(const QString &base, const QString &userName,
+                 const std::function<bool(const QString &)> &taken)
+{
+    if (!taken(base))
+        return base;
+    const QString second = secondName(base, userName);
+    QString name = second;
+    for (int n = 2; taken(name); ++n)
+        name = QStringLiteral("%1 %2").arg(second).arg(n);
+    return name;
+}
+
 Plan Make(const QList<Record> &incoming, const QList<Record> &existing, const Refusal &refusal)
 {
     Plan plan;
@@ -116,17 +127,14 @@ Plan Make(const QList<Record> &incoming, const QList<Record> &existing, const Re
         Record r = asStored(original);
         const QString content = contentKey(r);
         const QString base = baseName(r);
-        const QString second = secondName(base, r);
+        const QString second = secondName(base, r.userName);
         if (stored.Holds(content, base, second)) {
             ++plan.alreadyStored;
             continue;
         }
-        QString name = base;
-        if (taken.contains(PassCol::FoldKey(name))) {
-            name = second;
-            for (int n = 2; taken.contains(PassCol::FoldKey(name)); ++n)
-                name = QStringLiteral("%1 %2").arg(second).arg(n);
-        }
+        const QString name = FreeName(base, r.userName, [&](const QString &candidate) {
+            return taken.contains(PassCol::FoldKey(candidate));
+        });
         r.site = name;
         if (const auto why = refusal(r)) {
             plan.leftOut.append({r.line, *why});

@@ -34,6 +34,12 @@ struct Plan {
     qsizetype alreadyStored = 0;
 };
 
+// base, or when taken (as taken says) "BASE (USERNAME)", or "BASE (2)" without a
+// user name, numbered "... 2", "... 3" until free: the name a record or a
+// browser's new login takes.
+QString FreeName(const QString &base, const QString &userName,
+                 const std::function<bool(const QString &)> &taken);
+
 Plan Make(const QList<Transfer::Record> &incoming, const QList<Transfer::Record> &existing,
           const Refusal &refusal);
 

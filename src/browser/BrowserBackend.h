@@ -20,7 +20,9 @@ public:
     virtual const PassCol &Entries() const = 0;
     // Follows Entries().
     virtual const BrowserEntries &Index() const = 0;
-    virtual BrowserFile &File() = 0;
+    // Data.browser, read at the first request; nothing when it cannot be read
+    // (the window has said why and what to do): the request is then refused.
+    virtual BrowserFile *File() = 0;
     // "A browser asks to connect to Vaultrine", a name box holding name; on
     // Allow, name is the chosen one.
     virtual Answer AskToConnect(QString &name) = 0;

@@ -90,6 +90,11 @@ QByteArray BrowserService::Handle(const QByteArray &text)
     if (!document.isObject())
         return BrowserMessage::Error(request.action, BrowserErrors::EmptyMessageReceived,
                                      request.requestID);
+    // Without a readable Data.browser nothing can be checked or remembered;
+    // the window has said why.
+    if (!m_backend.File())
+        return BrowserMessage::Error(request.action, BrowserErrors::DatabaseNotOpened,
+                                     request.requestID);
     Call call{request, *session, document.object(), BrowserCrypto::Increment(request.nonce)};
     return (this->*action)(call);
 }
@@ -126,7 +131,7 @@ QByteArray BrowserService::fail(const Call &call, Code code, const QString &text
 
 const BrowserFile::Association *BrowserService::association(const QString &id, const QString &key)
 {
-    const BrowserFile::Association *found = m_backend.File().FindAssociation(id);
+    const BrowserFile::Association *found = m_backend.File()->FindAssociation(id);
     const auto idKey = BrowserCrypto::FromBase64(key.toLatin1());
     if (!found || !idKey || !BrowserCrypto::SameBytes(found->idKey, *idKey))
         return nullptr;
@@ -135,14 +140,14 @@ const BrowserFile::Association *BrowserService::association(const QString &id, c
 
 bool BrowserService::associated(const BrowserSessions::Session &session)
 {
-    const BrowserFile::Association *found = m_backend.File().FindAssociation(session.association);
+    const BrowserFile::Association *found = m_backend.File()->FindAssociation(session.association);
     return !session.association.isEmpty() && found
             && BrowserCrypto::SameBytes(found->idKey, session.associationKey);
 }
 
 QByteArray BrowserService::databaseHash(Call &call)
 {
-    return reply(call, {{QStringLiteral("hash"), m_backend.File().DatabaseHash()}});
+    return reply(call, {{QStringLiteral("hash"), m_backend.File()->DatabaseHash()}});
 }
 
 QByteArray BrowserService::associate(Call &call)
@@ -153,7 +158,7 @@ QByteArray BrowserService::associate(Call &call)
         || idKey->size() != BrowserCrypto::KeySize)
         return fail(call, BrowserErrors::AssociationFailed);
 
-    const QString suggested = m_backend.File().FreeName(QLatin1String(SuggestedName));
+    const QString suggested = m_backend.File()->FreeName(QLatin1String(SuggestedName));
     QString name = suggested;
     const BrowserBackend::Answer answer = m_backend.AskToConnect(name);
     if (answer == BrowserBackend::Answer::Forced || !m_backend.IsUnlocked())
@@ -164,17 +169,17 @@ QByteArray BrowserService::associate(Call &call)
     // A chosen name already in use gets a number: an association is never
     // replaced behind the user's back.
     name = name.trimmed();
-    name = m_backend.File().FreeName(name.isEmpty() ? suggested : name);
+    name = m_backend.File()->FreeName(name.isEmpty() ? suggested : name);
     // Written first, kept only once written: a refusal leaves no association.
-    BrowserFile updated = m_backend.File();
+    BrowserFile updated = *m_backend.File();
     updated.AddAssociation({name, *idKey, QDateTime::currentDateTimeUtc()});
     if (const Status saved = updated.Save(); !saved)
         return fail(call, BrowserErrors::AssociationFailed, saved.error().reason);
-    m_backend.File() = std::move(updated);
+    *m_backend.File() = std::move(updated);
     call.session.association = name;
     call.session.associationKey = *idKey;
     return reply(call,
-                 {{QStringLiteral("hash"), m_backend.File().DatabaseHash()},
+                 {{QStringLiteral("hash"), m_backend.File()->DatabaseHash()},
                   {QStringLiteral("id"), name}});
 }
 
@@ -187,7 +192,7 @@ QByteArray BrowserService::testAssociate(Call &call)
     call.session.association = found->name;
     call.session.associationKey = found->idKey;
     return reply(call,
-                 {{QStringLiteral("hash"), m_backend.File().DatabaseHash()},
+                 {{QStringLiteral("hash"), m_backend.File()->DatabaseHash()},
                   {QStringLiteral("id"), found->name}});
 }
 
@@ -201,20 +206,20 @@ bool BrowserService::askToFill(const QString &name, const Origin &origin)
     bool changed = false;
     bool forced = false;
     for (const QString &site : std::as_const(sites)) {
-        if (m_backend.File().AnswerFor(name, site, origin) != BrowserFile::Answer::Unasked)
+        if (m_backend.File()->AnswerFor(name, site, origin) != BrowserFile::Answer::Unasked)
             continue;
         const BrowserBackend::Answer answer = m_backend.AskToFill(name, site, origin.ToString());
         if (answer == BrowserBackend::Answer::Forced || !m_backend.IsUnlocked()) {
             forced = true;
             break;
         }
-        m_backend.File().Remember(name, site, origin, answer == BrowserBackend::Answer::Allow);
+        m_backend.File()->Remember(name, site, origin, answer == BrowserBackend::Answer::Allow);
         changed = true;
     }
     // An answer that could not be written stays for this session; the
     // question comes again after the next start.
     if (changed)
-        m_backend.File().Save();
+        m_backend.File()->Save();
     return !forced;
 }
 
@@ -259,7 +264,7 @@ QByteArray BrowserService::logins(Call &call)
     QJsonArray entries;
     for (const qsizetype position : m_backend.Index().Matching(*origin)) {
         const QString site = PassCol::Text(m_backend.Entries().At(position).Site);
-        if (m_backend.File().AnswerFor(name, site, *origin) == BrowserFile::Answer::Allowed)
+        if (m_backend.File()->AnswerFor(name, site, *origin) == BrowserFile::Answer::Allowed)
             entries.append(entryJson(position));
     }
     if (entries.isEmpty())
@@ -267,7 +272,7 @@ QByteArray BrowserService::logins(Call &call)
     return reply(call,
                  {{QStringLiteral("count"), entries.size()},
                   {QStringLiteral("entries"), entries},
-                  {QStringLiteral("hash"), m_backend.File().DatabaseHash()},
+                  {QStringLiteral("hash"), m_backend.File()->DatabaseHash()},
                   {QStringLiteral("id"), call.body.value(u"id").toString()}});
 }
 
@@ -283,7 +288,7 @@ QByteArray BrowserService::totp(Call &call)
     const PassCol::View view = m_backend.Entries().At(position);
     const std::optional<Origin> origin = EntryOrigin(PassCol::Text(view.URL));
     if (!origin
-        || m_backend.File().AnswerFor(call.session.association, PassCol::Text(view.Site), *origin)
+        || m_backend.File()->AnswerFor(call.session.association, PassCol::Text(view.Site), *origin)
                 != BrowserFile::Answer::Allowed)
         return fail(call, BrowserErrors::NoLoginsFound);
     return reply(call, {{QStringLiteral("totp"), currentCode(PassCol::Text(view.Otp))}});
@@ -333,7 +338,7 @@ QByteArray BrowserService::setLogin(Call &call)
                  {{QStringLiteral("count"), QJsonValue::Null},
                   {QStringLiteral("entries"), QJsonValue::Null},
                   {QStringLiteral("error"), QString()},
-                  {QStringLiteral("hash"), m_backend.File().DatabaseHash()}});
+                  {QStringLiteral("hash"), m_backend.File()->DatabaseHash()}});
 }
 
 // A new random password says nothing about the store: no association needed.

@@ -40,9 +40,24 @@ public:
     // Modal: asks for a password, masked as it is typed. Nothing when the
     // user cancels or closes the box. The prompt and title are plain text.
     virtual std::optional<QString> AskPassword(const QString &prompt, const QString &title) = 0;
+    // A line of text asked for with a value suggested, and two buttons named
+    // for what they decide. All texts are plain text.
+    struct TextQuestion {
+        QString prompt;
+        // The box's name, as a screen reader says it.
+        QString field;
+        QString suggested;
+        // The default button, which Enter presses; it keeps what the box holds.
+        QString accept;
+        // The other button; Escape and closing the box press it.
+        QString reject;
+        QString title;
+    };
+    // Modal: the text in the box when accept is pressed; nothing otherwise.
+    virtual std::optional<QString> AskText(const TextQuestion &question) = 0;
     // Closes every question, choice and password box that is open, each with
     // the answer that changes nothing: Ask's SafeAnswer, Choose's escapeIndex,
-    // AskPassword's nothing. Done before the window locks, so that no answer
+    // AskPassword's and AskText's nothing. Done before the window locks, so that no answer
     // given while it is locked acts on the entries.
     virtual void CloseQuestions() = 0;
     // The answer that changes nothing: Cancel where there is one, No for

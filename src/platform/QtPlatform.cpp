@@ -100,6 +100,29 @@ std::optional<QString> QtPlatform::AskPassword(const QString &prompt, const QStr
     return box.textValue();
 }
 
+std::optional<QString> QtPlatform::AskText(const TextQuestion &question)
+{
+    QInputDialog box;
+    box.setWindowTitle(question.title);
+    box.setLabelText(question.prompt);
+    box.setTextValue(question.suggested);
+    box.setOkButtonText(question.accept);
+    box.setCancelButtonText(question.reject);
+    // The prompt quotes what a program sent; it is text to show, never markup.
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    if (auto *line = box.findChild<QLineEdit *>()) {
+        line->setObjectName(QStringLiteral("TextAnswer"));
+        line->setAccessibleName(question.field);
+    }
+    // Named as they read, without the mnemonic's ampersand.
+    for (QPushButton *button : box.findChildren<QPushButton *>())
+        button->setAccessibleName(QString(button->text()).remove(u'&'));
+    if (run(box) != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
 std::optional<int> QtPlatform::run(QDialog &box)
 {
     m_open.append(&box);

@@ -16,6 +16,7 @@ public:
     int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex, int escapeIndex,
                const QString &title) override;
     std::optional<QString> AskPassword(const QString &prompt, const QString &title) override;
+    std::optional<QString> AskText(const TextQuestion &question) override;
     void CloseQuestions() override;
     bool OpenAddress(const QUrl &address) override;
     void EndProgram(int exitCode) override;

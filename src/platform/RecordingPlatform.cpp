@@ -1,8 +1,12 @@
 #include "platform/RecordingPlatform.h"
 
+#include <utility>
+
 int RecordingPlatform::Ask(const QString &prompt, int flags, const QString &title)
 {
     questions.append({prompt, flags, title, {}, -1});
+    if (whileAsked)
+        std::exchange(whileAsked, nullptr)();
     const int answer = answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     if (answer != PressDefault)
         return answer;
@@ -19,6 +23,8 @@ int RecordingPlatform::Choose(const QString &prompt, const QStringList &buttons,
                               int escapeIndex, const QString &title)
 {
     questions.append({prompt, 0, title, buttons, defaultIndex});
+    if (whileAsked)
+        std::exchange(whileAsked, nullptr)();
     if (answers.isEmpty())
         return escapeIndex;
     const int answer = answers.takeFirst();
@@ -31,4 +37,16 @@ std::optional<QString> RecordingPlatform::AskPassword(const QString &prompt, con
     if (passwords.isEmpty())
         return std::nullopt;
     return passwords.takeFirst();
+}
+
+std::optional<QString> RecordingPlatform::AskText(const TextQuestion &question)
+{
+    questions.append({question.prompt, 0, question.title, {question.accept, question.reject}, 0});
+    suggestedTexts.append(question.suggested);
+    if (whileAsked)
+        std::exchange(whileAsked, nullptr)();
+    const int answer = answers.isEmpty() ? 1 : answers.takeFirst();
+    if (answer != 0 && answer != PressDefault)
+        return std::nullopt;
+    return typedTexts.isEmpty() ? question.suggested : typedTexts.takeFirst();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 // A stand-in for the desktop in tests: scripted answers, recorded calls.
 class RecordingPlatform : public PlatformServices {
 public:
@@ -24,6 +26,9 @@ public:
     int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex, int escapeIndex,
                const QString &title) override;
     std::optional<QString> AskPassword(const QString &prompt, const QString &title) override;
+    // Recorded as a question whose buttons are accept and reject; answered
+    // from answers as Choose is: 0 or PressDefault accepts.
+    std::optional<QString> AskText(const TextQuestion &question) override;
     // Its questions are answered as they are asked: none is ever left open.
     void CloseQuestions() override {}
     bool OpenAddress(const QUrl &address) override
@@ -49,6 +54,16 @@ public:
     QStringList passwords;
     // The prompts of the password boxes, in order.
     QStringList passwordPrompts;
+
+    // What the text boxes are typed to hold before they are accepted, in
+    // order; once they run out a box keeps its suggested value.
+    QStringList typedTexts;
+    // The suggested values of the text boxes, in order.
+    QStringList suggestedTexts;
+
+    // Runs once, while the next question is open, before it is answered: what
+    // the session or another program does meanwhile (a lock, a write).
+    std::function<void()> whileAsked;
 
     QList<Question> questions;
     QList<QUrl> opened;

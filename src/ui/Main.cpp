@@ -5,6 +5,7 @@
 #include "ui/AccessibleRoles.h"
 #include "ui/AppIcon.h"
 #include "ui/AppTitle.h"
+#include "ui/BrowserBridge.h"
 #include "ui/ClipboardGuard.h"
 #include "ui/DetailPanel.h"
 #include "ui/EditPanel.h"
@@ -46,6 +47,17 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
                                .editing = [this] { return m_edit->Changed(); }});
     m_copies = new SyncCopies(this, m_state, m_platform, *m_writes, *m_lines, *m_follow);
     m_form = new MainForm(this, {*m_list, *m_detail, *m_edit, *m_lines, *m_copies});
+    m_browser = new BrowserBridge(this, {.state = m_state,
+                                         .questions = m_questions,
+                                         .edit = *m_edit,
+                                         .writes = *m_writes,
+                                         .lines = *m_lines,
+                                         .requestLock = [this] { requestLock(); },
+                                         .showEntries = [this] {
+                                             SetEncryptFileButton();
+                                             showEntriesAgain();
+                                             followOpenEdit();
+                                         }});
     connectParts();
     buildKeys();
     m_detail->Clear();
@@ -218,6 +230,7 @@ void Main::Lock()
     // A question left open would act on the entries when answered: it is
     // closed first, with the answer that changes nothing, and so is a menu.
     m_questions.CloseAll();
+    m_browser->WindowLocked();
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     m_detail->Lock();
@@ -233,6 +246,7 @@ void Main::Unlock()
         return;
     m_locked = false;
     m_questions.Reopen();
+    m_browser->WindowUnlocked();
     m_follow->Resume();
     m_edit->Unlock();
     if (!m_detail->Unlock())
@@ -275,6 +289,7 @@ void Main::finishAfterFirstShow()
 {
     m_watch->Start();
     m_list->AddFindClearButton();
+    m_browser->Start();
 }
 
 void Main::hideEvent(QHideEvent *event)

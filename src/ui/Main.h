@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class BrowserBridge;
 class ClipboardGuard;
 class DetailPanel;
 class EditPanel;
@@ -63,6 +64,9 @@ public:
     // the one-time codes are computed at, in milliseconds since 1970.
     void SetClipboardClearDelay(std::chrono::milliseconds delay);
     void SetClock(std::function<qint64()> msecsSinceEpoch);
+
+    // The browser's way to the entries (see BrowserBridge).
+    BrowserBridge &Browser() { return *m_browser; }
 
     // Lock: hides the window and every secret it shows, keeping in memory
     // what is needed to come back as it was. Unlock brings it back.
@@ -143,4 +147,5 @@ private:
     SyncCopies *m_copies = nullptr;
     SessionWatch *m_watch = nullptr;
     MainForm *m_form = nullptr;
+    BrowserBridge *m_browser = nullptr;
 };

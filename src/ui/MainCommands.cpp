@@ -5,6 +5,7 @@
 #include "platform/PlatformServices.h"
 #include "store/StoredLine.h"
 #include "ui/AppTitle.h"
+#include "ui/BrowserBridge.h"
 #include "ui/ClipboardGuard.h"
 #include "ui/DetailPanel.h"
 #include "ui/EditPanel.h"
@@ -22,6 +23,7 @@ void Main::SetEncryptFileButton()
 void Main::UpdatePassList()
 {
     m_list->Refill(m_state.PassData);
+    m_browser->EntriesChanged();
 }
 
 void Main::DisplayItem(const QString &iKey)

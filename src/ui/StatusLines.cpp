@@ -64,6 +64,11 @@ bool StatusLines::HasNotice() const
     return !m_notice->isHidden();
 }
 
+QString StatusLines::Notice() const
+{
+    return m_notice->text();
+}
+
 int StatusLines::Height() const
 {
     return StripRowHeight + (HasNotice() ? NoticeRowHeight : 0);

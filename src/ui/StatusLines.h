@@ -32,6 +32,7 @@ public:
     void SetNotice(const QString &text);
     void SetNoticeTip(const QString &tip);
     bool HasNotice() const;
+    QString Notice() const;
     // A button at the right end of the notice line, shown by its owner.
     void SetNoticeAction(QWidget *action) { m_action = action; }
 

@@ -23,3 +23,10 @@ std::optional<QString> WindowQuestions::AskPassword(const QString &prompt, const
         return std::nullopt;
     return m_desktop.AskPassword(prompt, title);
 }
+
+std::optional<QString> WindowQuestions::AskText(const TextQuestion &question)
+{
+    if (m_closed)
+        return std::nullopt;
+    return m_desktop.AskText(question);
+}

@@ -21,6 +21,7 @@ public:
     int Choose(const QString &prompt, const QStringList &buttons, int defaultIndex, int escapeIndex,
                const QString &title) override;
     std::optional<QString> AskPassword(const QString &prompt, const QString &title) override;
+    std::optional<QString> AskText(const TextQuestion &question) override;
     void CloseQuestions() override { m_desktop.CloseQuestions(); }
     bool OpenAddress(const QUrl &address) override { return m_desktop.OpenAddress(address); }
     void EndProgram(int exitCode) override { m_desktop.EndProgram(exitCode); }

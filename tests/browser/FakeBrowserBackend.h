@@ -1,17 +1,18 @@
 #pragma once
 
 // The window's side as the protocol sees it: entries, the index and the
-// associations file in memory, and the user's answers given in advance.
+// associations file in a folder of its own, and the user's answers given in advance.
 #include "browser/BrowserBackend.h"
 #include "crypto/PasswordGenerator.h"
 
 #include <QList>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class FakeBrowserBackend : public BrowserBackend {
 public:
     FakeBrowserBackend()
-        : m_file(BrowserFile::Load(QString()).value())
+        : m_file(BrowserFile::Load(m_dir.filePath(QStringLiteral("Data.browser"))).value())
     {
     }
 
@@ -31,7 +32,7 @@ public:
     bool IsUnlocked() const override { return unlocked; }
     const PassCol &Entries() const override { return m_entries; }
     const BrowserEntries &Index() const override { return m_index; }
-    BrowserFile &File() override { return m_file; }
+    BrowserFile *File() override { return &m_file; }
 
     Answer AskToConnect(QString &name) override
     {
@@ -79,6 +80,7 @@ public:
     int locks = 0;
 
 private:
+    QTemporaryDir m_dir;
     PassCol m_entries;
     BrowserEntries m_index;
     BrowserFile m_file;

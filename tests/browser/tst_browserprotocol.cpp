@@ -183,7 +183,7 @@ void tst_BrowserProtocol::keyExchangeThenEncryptedReply()
     const auto body = f.client.Open(hashReply);
     QVERIFY(body);
     QCOMPARE(body->keys(), (QStringList{"hash", "nonce", "success", "version"}));
-    QCOMPARE(body->value(u"hash").toString(), f.backend.File().DatabaseHash());
+    QCOMPARE(body->value(u"hash").toString(), f.backend.File()->DatabaseHash());
     QCOMPARE(body->value(u"nonce").toString(), outer.value(u"nonce").toString());
     QCOMPARE(body->value(u"success").toString(), QStringLiteral("true"));
     QCOMPARE(body->value(u"version").toString(), QStringLiteral("2.7.4"));
@@ -227,7 +227,7 @@ void tst_BrowserProtocol::refusedRequests()
     Fixture f;
     QVERIFY(f.Associate());
     const QStringList asked = f.backend.connectQuestions;
-    const QString hash = f.backend.File().DatabaseHash();
+    const QString hash = f.backend.File()->DatabaseHash();
     const QByteArray nonce = BrowserTestClient::RandomNonce();
     const QJsonObject body{{QStringLiteral("action"), action}};
 
@@ -330,9 +330,9 @@ void tst_BrowserProtocol::refusedRequests()
     QVERIFY(f.backend.fillQuestions.isEmpty());
     QVERIFY(f.backend.changes.isEmpty());
     QCOMPARE(f.backend.Entries().Count(), 5);
-    QVERIFY(!f.backend.File().FindAssociation(QStringLiteral("Browser 2")));
-    QCOMPARE(f.backend.File().DatabaseHash(), hash);
-    QCOMPARE(f.backend.File().AnswerFor(f.id, QStringLiteral("Example"),
+    QVERIFY(!f.backend.File()->FindAssociation(QStringLiteral("Browser 2")));
+    QCOMPARE(f.backend.File()->DatabaseHash(), hash);
+    QCOMPARE(f.backend.File()->AnswerFor(f.id, QStringLiteral("Example"),
                                         *PageOrigin(QStringLiteral("https://example.com/"))),
              BrowserFile::Answer::Unasked);
 
@@ -414,7 +414,7 @@ void tst_BrowserProtocol::associate()
     Fixture f;
     const QByteArray otherKey(32, 'o');
     if (!existing.isEmpty())
-        f.backend.File().AddAssociation({existing, otherKey, QDateTime::currentDateTimeUtc()});
+        f.backend.File()->AddAssociation({existing, otherKey, QDateTime::currentDateTimeUtc()});
     f.backend.connectAnswer = answer;
     f.backend.chosenName = chosen;
     QVERIFY(f.Connect(f.client));
@@ -425,17 +425,17 @@ void tst_BrowserProtocol::associate()
              QStringList(existing == QLatin1String("Browser") ? "Browser 2" : "Browser"));
     QCOMPARE(errorCode(reply), code);
     if (!existing.isEmpty())
-        QCOMPARE(f.backend.File().FindAssociation(existing)->idKey, otherKey);
+        QCOMPARE(f.backend.File()->FindAssociation(existing)->idKey, otherKey);
     if (code != 0) {
-        QVERIFY(!f.backend.File().FindAssociation(QStringLiteral("Browser")));
+        QVERIFY(!f.backend.File()->FindAssociation(QStringLiteral("Browser")));
         return;
     }
     const auto body = f.client.Open(reply);
     QVERIFY(body);
     QCOMPARE(body->keys(), (QStringList{"hash", "id", "nonce", "success", "version"}));
     QCOMPARE(body->value(u"id").toString(), stored);
-    QCOMPARE(body->value(u"hash").toString(), f.backend.File().DatabaseHash());
-    QCOMPARE(f.backend.File().FindAssociation(stored)->idKey, f.idKey);
+    QCOMPARE(body->value(u"hash").toString(), f.backend.File()->DatabaseHash());
+    QCOMPARE(f.backend.File()->FindAssociation(stored)->idKey, f.idKey);
 
     const auto tested = f.client.Open(
             f.Send(QStringLiteral("test-associate"),
@@ -548,7 +548,7 @@ void tst_BrowserProtocol::answersBelongToTheAssociation()
                          .toString(),
                  QStringLiteral("carol"));
     QCOMPARE(f.backend.fillQuestions.size(), 1);
-    QCOMPARE(f.backend.File().AnswerFor(f.id, QStringLiteral("Other port"), *PageOrigin(page)),
+    QCOMPARE(f.backend.File()->AnswerFor(f.id, QStringLiteral("Other port"), *PageOrigin(page)),
              answer == Answer::Allow ? BrowserFile::Answer::Allowed : BrowserFile::Answer::Denied);
 }
 
@@ -561,7 +561,7 @@ void tst_BrowserProtocol::forcedAnswerNotRemembered()
     const QString page = QStringLiteral("http://example.com/");
     QCOMPARE(f.Logins(f.client, page),
              errorText(QStringLiteral("get-logins"), 1, QStringLiteral("Database not opened")));
-    QCOMPARE(f.backend.File().AnswerFor(f.id, QStringLiteral("Plain"), *PageOrigin(page)),
+    QCOMPARE(f.backend.File()->AnswerFor(f.id, QStringLiteral("Plain"), *PageOrigin(page)),
              BrowserFile::Answer::Unasked);
 
     f.backend.unlocked = true;

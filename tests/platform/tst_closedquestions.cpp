@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
@@ -15,13 +16,15 @@
 namespace {
 
 // What a box answered, as one number: Ask's button, Choose's index, and for
-// a password box 1 when a text came back, 0 when nothing did.
+// a password or text box 1 when a text came back, 0 when nothing did.
 int askOnce(QtPlatform &desktop, const QString &kind, int flags)
 {
     if (kind == "choice")
         return desktop.Choose("Which?", {"&Merge", "&Reload", "Cancel"}, 0, 2, "t");
     if (kind == "password")
         return desktop.AskPassword("Password?", "t").has_value() ? 1 : 0;
+    if (kind == "text")
+        return desktop.AskText({"Name?", "Name", "suggested", "&Allow", "&Deny", "t"}).has_value() ? 1 : 0;
     return desktop.Ask("Sure?", flags, "t");
 }
 
@@ -60,6 +63,8 @@ private slots:
     void closedWithTheSafeAnswer_data();
     void closedWithTheSafeAnswer();
     void closesBoxesInsideBoxes();
+    void textQuestionAnsweredByKey_data();
+    void textQuestionAnsweredByKey();
 };
 
 void TestClosedQuestions::closedWithTheSafeAnswer_data()
@@ -76,6 +81,7 @@ void TestClosedQuestions::closedWithTheSafeAnswer_data()
     QTest::newRow("a message") << "ask" << int(PlatformServices::MB_OK) << int(PlatformServices::IDOK);
     QTest::newRow("a choice, Merge the default") << "choice" << 0 << 2;
     QTest::newRow("a password, typed") << "password" << 0 << 0;
+    QTest::newRow("a text, Allow the default") << "text" << 0 << 0;
 }
 
 void TestClosedQuestions::closedWithTheSafeAnswer()
@@ -106,6 +112,45 @@ void TestClosedQuestions::closesBoxesInsideBoxes()
     QCOMPARE(desktop.Ask("Outer?", PlatformServices::MB_YESNO, "t"), int(PlatformServices::IDNO));
     QCOMPARE(inner, 2);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestClosedQuestions::textQuestionAnsweredByKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Enter allows what the box holds") << int(Qt::Key_Return) << "Work laptop";
+    QTest::newRow("Escape denies") << int(Qt::Key_Escape) << "(nothing)";
+}
+
+// The box holds the suggested name, its controls are named for a screen
+// reader, and Allow is the button Enter presses.
+void TestClosedQuestions::textQuestionAnsweredByKey()
+{
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    QtPlatform desktop;
+    QString suggested;
+    QString field;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        auto *line = box->findChild<QLineEdit *>("TextAnswer");
+        QVERIFY(line);
+        suggested = line->text();
+        field = line->accessibleName();
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            buttons << button->accessibleName() + (button->isDefault() ? "*" : "");
+        line->setText("Work laptop");
+        QTest::keyClick(line, Qt::Key(key));
+    });
+    const std::optional<QString> answer = desktop.AskText(
+            {"A browser asks to connect.", "Name of the connection", "Firefox", "&Allow", "&Deny", "t"});
+    QCOMPARE(answer.value_or("(nothing)"), expected);
+    QCOMPARE(suggested, QString("Firefox"));
+    QCOMPARE(field, QString("Name of the connection"));
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"Allow*", "Deny"}));
 }
 
 QTEST_MAIN(TestClosedQuestions)

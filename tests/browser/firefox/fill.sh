@@ -79,7 +79,9 @@ start_display() {
     export QT_QPA_PLATFORM=xcb
 }
 
-# serve NAME: serves the login page on a free port of 127.0.0.1 and prints the port.
+# serve NAME VARIABLE: serves the login page on a free port of 127.0.0.1 and
+# sets VARIABLE to the port (not in a subshell: the server must stay this
+# script's child, so that cleanup ends it).
 serve() {
     local root="$WORK/$1" log="$WORK/$1.log" port=""
     mkdir "$root"
@@ -88,7 +90,7 @@ serve() {
     PIDS+=("$!")
     for _ in $(seq 100); do
         port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$log")
-        [ -n "$port" ] && { echo "$port"; return 0; }
+        [ -n "$port" ] && { printf -v "$2" '%s' "$port"; return 0; }
         sleep 0.1
     done
     fail "the page server did not start"
@@ -114,35 +116,46 @@ register_host() {
     [ -f "$dir/org.keepassxc.keepassxc_browser.json" ] || fail "no native-messaging manifest for Firefox"
 }
 
-# wait_window REGEX: prints the id of the visible window whose title matches.
+# wait_window REGEX [EXCEPT]: prints the id of a visible window whose title
+# matches, other than the window EXCEPT.
 wait_window() {
     local id=""
     for _ in $(seq 300); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${2:-none}" | head -n1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
     done
     fail "no window titled '$1' appeared"
 }
 
-# answer REGEX KEY...: waits for the window, gives it the keyboard, presses KEY.
+focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+
+# answer WHAT: the window asks its questions in boxes titled like the window
+# itself, so a question is the other visible "Vaultrine" window. Enter takes
+# the default answer, Allow; the box must be gone before the next question.
 answer() {
     local id
-    id=$(wait_window "$1")
-    shift
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-    xdotool key --delay 60 "$@"
+    id=$(wait_window '^Vaultrine$' "$MAIN")
+    echo "   answering: $1"
+    focus "$id"
+    xdotool key --delay 60 Return
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name '^Vaultrine$' 2>/dev/null | grep -qx "$id" || return 0
+        sleep 0.1
+    done
+    fail "the question '$1' stayed open after Enter"
 }
 
+# Starts the window on the store and unlocks it with the master password typed.
 start_window() {
     (cd "$WORK/program" && exec ./vaultrine) >"$WORK/vaultrine.log" 2>&1 &
     PIDS+=("$!")
     local id
     id=$(wait_window '^Password$')
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+    focus "$id"
     xdotool type --delay 40 "$MASTER"
     xdotool key --delay 60 alt+s
-    wait_window '^Vaultrine$' >/dev/null
+    MAIN=$(wait_window '^Vaultrine$')
 }
 
 start_firefox() {
@@ -165,8 +178,7 @@ drive() { /usr/bin/python3 "$HERE/drive.py" "$MARIONETTE" "$@" || fail "browser 
 
 # The native host runs as Firefox's child once the extension has connected.
 host_started() {
-    pgrep -s "$FIREFOX_PID" -x vaultrine-brows >/dev/null ||
-        pgrep -s "$FIREFOX_PID" -f vaultrine-browser-host >/dev/null ||
+    pgrep -s "$FIREFOX_PID" -f vaultrine-browser-host >/dev/null ||
         fail "Firefox did not start the native host"
     echo "   the native host runs as Firefox's child"
 }
@@ -174,8 +186,8 @@ host_started() {
 start=$SECONDS
 private_environment
 start_display
-PAGE=$(serve page)
-COPY=$(serve copy)
+serve page PAGE
+serve copy COPY
 make_store "http://127.0.0.1:$PAGE"
 register_host
 start_window
@@ -184,7 +196,7 @@ start_firefox
 echo "-- connect the extension through its settings page"
 drive configure "$EXTENSION_UUID"
 host_started
-answer '^A browser asks to connect to Vaultrine$' Return
+answer 'A browser asks to connect to Vaultrine'
 drive connected "$EXTENSION_UUID"
 
 echo "-- the page is filled, its copy on another port is not"
@@ -192,7 +204,7 @@ echo "-- the page is filled, its copy on another port is not"
 # the time the page is filled, the copy's answer has come back too.
 drive open "http://127.0.0.1:$COPY/"
 drive open "http://127.0.0.1:$PAGE/"
-answer '^Allow .* to fill .* on .*\?$' Return
+answer 'Allow NAME to fill 127.0.0.1 on http://127.0.0.1:PORT?'
 EXPECT_USER="$USER_NAME" EXPECT_PASSWORD="$PASSWORD" drive filled "http://127.0.0.1:$PAGE/"
 drive empty "http://127.0.0.1:$COPY/"
 echo "passed in $((SECONDS - start)) s"

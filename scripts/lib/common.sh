@@ -15,7 +15,8 @@ PACKAGES=(cmake g++ make lld qt6-base-dev qt6-base-dev-tools libqt6gui6 xvfb xau
           libsodium-dev libzxcvbn-dev pkg-config xclip desktop-file-utils hyperfine time binutils
           syncthing python3 keepassxc dbus-daemon strace zsh libx11-dev at-spi2-core
           python3-pyatspi bash-completion libzip-dev libbotan-2-dev zlib1g-dev python3-pykeepass
-          python3-argon2 python3-cryptography python3-pycryptodome)
+          python3-argon2 python3-cryptography python3-pycryptodome
+          firefox-esr webext-keepassxc-browser openbox)
 
 install_missing() {
     local missing=()

@@ -40,6 +40,13 @@ void Startup::buildDialog()
 
 Main &Startup::MainWindow()
 {
+    Main &main = mainWindow();
+    main.BuildEditPanel();
+    return main;
+}
+
+Main &Startup::mainWindow()
+{
     if (!m_main)
         buildMainWindow();
     return *m_main;
@@ -75,7 +82,7 @@ void Startup::runPlain()
     m_state.PassData = std::move(loaded.value().entries);
     m_plainLinesSkipped = loaded.value().skipped.size();
     // Said in the window, where it stays: a box clicked away is forgotten.
-    Main &main = MainWindow();
+    Main &main = mainWindow();
     main.SetNotice(QFileInfo::exists(m_state.EncryptedDataFile())
                            ? QStringLiteral("Data.Raw.txt is open: these passwords are not "
                                             "encrypted, and the encrypted store Data.txt is "
@@ -187,7 +194,7 @@ void Startup::unlockSealed(const QString &password)
 void Startup::showUnlocked(LoadedStore loaded, const StoreKey &key)
 {
     // Built, if it is not yet, while the dialog is still up.
-    Main &main = MainWindow();
+    Main &main = mainWindow();
     m_encryptedBytes.clear();
     m_sealedFile.reset();
     m_state.AdoptKey(key);
@@ -219,7 +226,7 @@ void Startup::derive(const QString &password, const KdfParams &params,
             lock();
     });
     // The key takes longer than the main window: it is built meanwhile.
-    MainWindow();
+    mainWindow();
 }
 
 // Lock: the main window hides every secret and itself; the dialog asks for the

@@ -32,13 +32,16 @@ public:
 
     SharedState &State() { return m_state; }
     // Built at its first use: a start that asks for the password first shows
-    // the dialog without waiting for the main window.
+    // the dialog without waiting for the main window. The window comes whole
+    // here, its edit panel too, which the start itself leaves for Add or Edit.
     Main &MainWindow();
     // Built at its first use too: a start on the plain file shows the main
     // window without building the dialog it may never need.
     Login &Dialog();
 
 private:
+    // The window as the start needs it: without the edit panel.
+    Main &mainWindow();
     void buildMainWindow();
     void buildDialog();
     void runPlain();

@@ -8,7 +8,6 @@
 #include "store/StoredLine.h"
 #include "ui/AppTitle.h"
 #include "ui/BrowserServer.h"
-#include "ui/EditPanel.h"
 #include "ui/StatusLines.h"
 #include "ui/WindowQuestions.h"
 #include "ui/WriteQuestions.h"
@@ -205,7 +204,7 @@ Status BrowserBridge::SaveLogin(const LoginChange &change, Answer &answer)
         answer = Answer::Forced;
         return refusal(QStringLiteral("Vaultrine is locked: unlock it, %1").arg(again));
     }
-    if (m_window.edit.Changed()) {
+    if (m_window.editing()) {
         const QString reason = QStringLiteral("The browser's login was not saved: Vaultrine's edit "
                                               "panel holds unsaved changes. Save or cancel them, %1")
                                        .arg(again);

@@ -13,7 +13,6 @@ class BrowserEntries;
 class BrowserFile;
 class BrowserServer;
 class BrowserService;
-class EditPanel;
 class SharedState;
 class StatusLines;
 class WindowQuestions;
@@ -30,7 +29,8 @@ public:
     struct Window {
         SharedState &state;
         WindowQuestions &questions;
-        const EditPanel &edit;
+        // Whether the edit panel holds changes not yet saved.
+        std::function<bool()> editing;
         WriteQuestions &writes;
         StatusLines &lines;
         // Asks the window to lock, as Ctrl+L does.

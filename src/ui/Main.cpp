@@ -40,16 +40,15 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
     m_lines = new StatusLines(this);
     m_list = new EntryList(this, m_lines->Strip(), [this] { return m_detail->ShownKey(); });
     m_detail = new DetailPanel(this, m_state, m_platform, *m_clipboard, *m_clock);
-    m_edit = new EditPanel(this, m_platform, *m_clipboard, *m_clock);
     m_writes = new WriteQuestions(this, m_state, m_platform);
     m_follow = new FileFollow(this, m_state,
                               {.writing = [this] { return m_writes->IsWriting(); },
-                               .editing = [this] { return m_edit->Changed(); }});
+                               .editing = [this] { return m_edit && m_edit->Changed(); }});
     m_copies = new SyncCopies(this, m_state, m_platform, *m_writes, *m_lines, *m_follow);
-    m_form = new MainForm(this, {*m_list, *m_detail, *m_edit, *m_lines, *m_copies});
+    m_form = new MainForm(this, {*m_list, *m_detail, *m_lines, *m_copies});
     m_browser = new BrowserBridge(this, {.state = m_state,
                                          .questions = m_questions,
-                                         .edit = *m_edit,
+                                         .editing = [this] { return m_edit && m_edit->Changed(); },
                                          .writes = *m_writes,
                                          .lines = *m_lines,
                                          .requestLock = [this] { requestLock(); },
@@ -72,7 +71,6 @@ void Main::connectParts()
     m_lines->Follow(m_clipboard);
     connect(m_list, &EntryList::said, m_lines, &StatusLines::Say);
     connect(m_detail, &DetailPanel::said, m_lines, &StatusLines::Say);
-    connect(m_edit, &EditPanel::said, m_lines, &StatusLines::Say);
 
     connect(m_list, &EntryList::chosen, this, &Main::DisplayItem);
     connect(m_list, &EntryList::choseNone, m_detail, &DetailPanel::Clear);
@@ -90,8 +88,6 @@ void Main::connectParts()
 
     connect(m_detail, &DetailPanel::editRequested, this, &Main::onEdit);
     connect(m_detail, &DetailPanel::deleteRequested, this, &Main::onDelete);
-    connect(m_edit, &EditPanel::saveRequested, this, &Main::onSave);
-    connect(m_edit, &EditPanel::cancelRequested, this, &Main::onCancel);
 
     connect(m_writes, &WriteQuestions::fileWritten, m_follow, &FileFollow::OnWritten);
     connect(m_writes, &WriteQuestions::entriesReplaced, this, &Main::showEntriesAgain);
@@ -131,7 +127,7 @@ void Main::buildKeys()
     key(QKeySequence(Qt::CTRL | Qt::Key_T), "CopyCodeKey",
         outsideTextBox([this] { copyCodeKey(); }));
     key(QKeySequence(Qt::CTRL | Qt::Key_G), "GenerateKey", [this] {
-        if (m_edit->IsOpen())
+        if (editOpen())
             m_edit->Generate();
     });
     key(QKeySequence(Qt::CTRL | Qt::Key_H), "RevealKey", [this] { toggleReveal(); });
@@ -141,9 +137,34 @@ void Main::buildKeys()
     connect(m_watch, &SessionWatch::lockRequested, this, &Main::requestLock);
 }
 
+// The edit panel is hidden at the start, and most starts never open it: it is
+// built at its first use, in its designed place and tab order.
+EditPanel &Main::edit()
+{
+    if (!m_edit) {
+        m_edit = new EditPanel(this, m_platform, *m_clipboard, *m_clock);
+        connect(m_edit, &EditPanel::said, m_lines, &StatusLines::Say);
+        connect(m_edit, &EditPanel::saveRequested, this, &Main::onSave);
+        connect(m_edit, &EditPanel::cancelRequested, this, &Main::onCancel);
+        m_form->AddEditPanel(*m_edit);
+    }
+    return *m_edit;
+}
+
+void Main::BuildEditPanel()
+{
+    edit();
+}
+
+bool Main::editOpen() const
+{
+    return m_edit && m_edit->IsOpen();
+}
+
 const std::optional<QString> &Main::EditKey() const
 {
-    return m_edit->EditKey();
+    static const std::optional<QString> none;
+    return m_edit ? m_edit->EditKey() : none;
 }
 
 const std::optional<QString> &Main::DisplayedKey() const
@@ -189,7 +210,7 @@ Status Main::WriteWithWait(const PassCol &entries, const StoreKey &key,
 
 void Main::copyByKey(EntryField field)
 {
-    if (m_edit->IsOpen())
+    if (editOpen())
         m_edit->Copy(field);
     else
         m_detail->Copy(field);
@@ -197,7 +218,7 @@ void Main::copyByKey(EntryField field)
 
 void Main::copyCodeKey()
 {
-    if (m_edit->IsOpen())
+    if (editOpen())
         m_edit->CopyCode();
     else
         m_detail->CopyCode();
@@ -205,7 +226,7 @@ void Main::copyCodeKey()
 
 void Main::toggleReveal()
 {
-    if (m_edit->IsOpen())
+    if (editOpen())
         m_edit->ToggleReveal();
     else
         m_detail->ToggleReveal();
@@ -234,7 +255,8 @@ void Main::Lock()
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     m_detail->Lock();
-    m_edit->Lock();
+    if (m_edit)
+        m_edit->Lock();
     m_clipboard->ClearNow();
     m_follow->Pause();
     hide();
@@ -248,7 +270,8 @@ void Main::Unlock()
     m_questions.Reopen();
     m_browser->WindowUnlocked();
     m_follow->Resume();
-    m_edit->Unlock();
+    if (m_edit)
+        m_edit->Unlock();
     if (!m_detail->Unlock())
         DisplaySelected();
     show();
@@ -258,7 +281,7 @@ void Main::Unlock()
 
 bool Main::MayEndLocked()
 {
-    if (!m_locked || !m_edit->Changed())
+    if (!m_locked || !m_edit || !m_edit->Changed())
         return true;
     const QString site = m_edit->Site();
     // No is the default: a stray Enter never loses the edit. Asked of the

@@ -44,6 +44,8 @@ public:
     // detail panel when the list is empty.
     void DisplaySelected();
     void SetEncryptFileButton();
+    // The edit panel waits for its first use (Add or Edit); this builds it now.
+    void BuildEditPanel();
 
     // The key of the entry being edited; none while adding (or viewing). An
     // entry's key may be the empty string.
@@ -108,6 +110,8 @@ private:
     void toggleReveal();
     void requestLock();
     void finishAfterFirstShow();
+    EditPanel &edit();
+    bool editOpen() const;
 
     // What the window shows, and the commands (MainCommands.cpp).
     void maskSecrets();
@@ -141,6 +145,7 @@ private:
     StatusLines *m_lines = nullptr;
     EntryList *m_list = nullptr;
     DetailPanel *m_detail = nullptr;
+    // Null until its first use.
     EditPanel *m_edit = nullptr;
     WriteQuestions *m_writes = nullptr;
     FileFollow *m_follow = nullptr;

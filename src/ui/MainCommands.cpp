@@ -42,7 +42,8 @@ void Main::DisplaySelected()
 void Main::maskSecrets()
 {
     m_detail->Mask();
-    m_edit->Mask();
+    if (m_edit)
+        m_edit->Mask();
 }
 
 
@@ -54,20 +55,21 @@ void Main::showEditPanel()
 {
     maskSecrets();
     m_detail->SetVisible(false);
-    m_edit->Open();
+    edit().Open();
 }
 
 void Main::closeEditPanel()
 {
     m_detail->SetVisible(true);
-    m_edit->Close();
+    if (m_edit)
+        m_edit->Close();
 }
 
 void Main::onAdd()
 {
     if (!settleUnsavedEdit())
         return;
-    m_edit->StartAdding();
+    edit().StartAdding();
     showEditPanel();
 }
 
@@ -76,7 +78,7 @@ void Main::onEdit()
     const PassCol::ItemPtr item = m_detail->ShownItem();
     if (!item)
         return;
-    m_edit->StartEditing(*item);
+    edit().StartEditing(*item);
     showEditPanel();
 }
 
@@ -181,7 +183,7 @@ void Main::onClose()
 // dialog asks before they are lost.
 bool Main::settleUnsavedEdit()
 {
-    if (!m_edit->Changed())
+    if (!m_edit || !m_edit->Changed())
         return true;
     const QString site = m_edit->Site();
     enum { Save, Discard, Cancel };
@@ -206,7 +208,7 @@ bool Main::settleUnsavedEdit()
     onSave();
     // Save closes the edit panel once the entry is written; a refusal or a
     // failed write leaves it open, and then nothing else happens.
-    return !m_edit->IsOpen();
+    return !editOpen();
 }
 
 // Another program changed Data.txt and the window read it again.
@@ -224,7 +226,7 @@ void Main::showEntriesAgain()
 
 void Main::followOpenEdit()
 {
-    if (!m_edit->IsOpen() || !m_edit->EditKey())
+    if (!editOpen() || !m_edit->EditKey())
         return;
     const QString key = *m_edit->EditKey();
     const auto found = m_state.PassData.Item(key);

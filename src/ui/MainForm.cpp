@@ -50,8 +50,25 @@ MainForm::MainForm(QWidget *window, Parts parts) : QObject(window), m_window(win
     });
     connect(&m_parts.lines, &StatusLines::noticeRowChanged, this, &MainForm::fitNoticeRow);
     orderTabStops();
-    // A focus ring on every small button that Tab reaches.
-    for (QToolButton *button : window->findChildren<QToolButton *>())
+    ringTabStops(window->findChildren<QToolButton *>());
+}
+
+void MainForm::AddEditPanel(EditPanel &edit)
+{
+    m_edit = &edit;
+    layout();
+    orderTabStops();
+    QList<QToolButton *> buttons;
+    for (QWidget *stop : edit.PanelStops() + edit.StripStops())
+        if (auto *button = qobject_cast<QToolButton *>(stop))
+            buttons << button;
+    ringTabStops(buttons);
+}
+
+// A focus ring on every small button that Tab reaches.
+void MainForm::ringTabStops(const QList<QToolButton *> &buttons)
+{
+    for (QToolButton *button : buttons)
         if (button->focusPolicy() != Qt::NoFocus)
             FocusRing::Add(button);
 }
@@ -72,7 +89,8 @@ void MainForm::layout()
     const QPoint frame = FramePlace.topLeft() + QPoint(dx, 0);
     m_parts.list.PlaceList(list);
     m_parts.detail.Place(frame, DesignSize.height() + dy, width);
-    m_parts.edit.Place(frame, DesignSize.height() + dy, width);
+    if (m_edit)
+        m_edit->Place(frame, DesignSize.height() + dy, width);
     m_create->move(CreatePlace.topLeft() + QPoint(0, dy));
     m_add->move(AddPlace.topLeft() + QPoint(dx, dy));
     m_close->move(ClosePlace.topLeft() + QPoint(dx, dy));
@@ -103,9 +121,13 @@ void MainForm::orderTabStops()
 {
     QList<QWidget *> order = {m_parts.list.List(), m_parts.detail.EditButton(), m_add,
                               m_parts.detail.DeleteButton(), m_close, m_create};
-    order << m_parts.detail.MarginStops() << m_parts.edit.PanelStops()
-          << m_parts.detail.StripStops() << m_parts.edit.StripStops() << m_parts.list.FindBox()
-          << m_parts.copies.MergeButton();
+    order << m_parts.detail.MarginStops();
+    if (m_edit)
+        order << m_edit->PanelStops();
+    order << m_parts.detail.StripStops();
+    if (m_edit)
+        order << m_edit->StripStops();
+    order << m_parts.list.FindBox() << m_parts.copies.MergeButton();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 class DetailPanel;
 class EditPanel;
 class EntryList;
 class QPushButton;
+class QToolButton;
 class QWidget;
 class StatusLines;
 class SyncCopies;
@@ -22,7 +24,6 @@ public:
     struct Parts {
         EntryList &list;
         DetailPanel &detail;
-        EditPanel &edit;
         StatusLines &lines;
         SyncCopies &copies;
     };
@@ -30,6 +31,9 @@ public:
     // Builds the bottom buttons, opens the window at its designed size, and
     // follows its size from then on.
     MainForm(QWidget *window, Parts parts);
+
+    // The edit panel, built at its first use, takes its place and its tab stops.
+    void AddEditPanel(EditPanel &edit);
 
     // Create's caption: encrypting the plain file, or changing the master password.
     void ShowEncrypted(bool encrypted);
@@ -44,9 +48,11 @@ private:
     // The window grows or shrinks by the notice's row; the controls above stay.
     void fitNoticeRow(int change);
     void orderTabStops();
+    void ringTabStops(const QList<QToolButton *> &buttons);
 
     QWidget *m_window;
     Parts m_parts;
+    EditPanel *m_edit = nullptr;
     QPushButton *m_create;
     QPushButton *m_add;
     QPushButton *m_close;

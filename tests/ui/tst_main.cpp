@@ -1,6 +1,7 @@
 #include "ui/GuiFixture.h"
 #include "ui/MaskedLabel.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,8 @@ private slots:
     void controls();
     void windowAndButtons();
     void tabOrder();
+    void editPanelBuiltAtFirstUse_data();
+    void editPanelBuiltAtFirstUse();
     void listShowsSitesInFileOrderFirstSelected();
     void rowSelectionDisplaysEntry_data();
     void rowSelectionDisplaysEntry();
@@ -143,9 +146,11 @@ void TestMain::windowAndButtons()
     QCOMPARE(f->mainChild<QLineEdit>("eSite")->echoMode(), QLineEdit::Normal);
 }
 
-void TestMain::tabOrder()
+namespace {
+
+// The designed order step for step, the added controls after it.
+void verifyTabOrder(QWidget *window)
 {
-    // The designed order step for step, the added controls after it.
     const QStringList expected = {"PassList", "Edit",      "Add",     "Delete",
                                   "Close",    "Create",    "CopyUserName", "CopyPwd",
                                   "ShowPwd",  "CopyURL",   "eSite",   "eUserName",
@@ -153,7 +158,7 @@ void TestMain::tabOrder()
                                   "CopyEPwd", "ShowEPwdButton", "Generate", "Notes", "CopyOtp",
                                   "eNotes", "eOtp", "ShowEOtpButton", "Find", "MergeCopies",
                                   "PassList"};
-    QWidget *w = f->mainChild(qPrintable(expected.front()));
+    QWidget *w = window->findChild<QWidget *>(expected.front());
     for (qsizetype i = 1; i < expected.size(); ++i) {
         w = w->nextInFocusChain();
         while (w->focusPolicy() == Qt::NoFocus || w->objectName().isEmpty()
@@ -161,6 +166,46 @@ void TestMain::tabOrder()
             w = w->nextInFocusChain();
         QCOMPARE(w->objectName(), expected[i]);
     }
+}
+
+} // namespace
+
+void TestMain::tabOrder()
+{
+    verifyTabOrder(&f->main());
+}
+
+void TestMain::editPanelBuiltAtFirstUse_data()
+{
+    QTest::addColumn<int>("widen");
+    QTest::newRow("designed size") << 0;
+    QTest::newRow("widened") << 150;
+}
+
+// The start leaves the hidden edit panel for its first use; Add builds it in
+// the detail panel's place, also after the window was widened, with its strip
+// and its tab stops where the designed order has them.
+void TestMain::editPanelBuiltAtFirstUse()
+{
+    QFETCH(int, widen);
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "Main")
+            window = w;
+    QVERIFY(window);
+    QVERIFY(!window->findChild<QWidget *>("Frame2"));
+    window->resize(window->width() + widen, window->height());
+    QTest::mouseClick(window->findChild<QPushButton *>("Add"), Qt::LeftButton);
+    auto *frame = window->findChild<QWidget *>("Frame2");
+    QVERIFY(frame && frame->isVisible());
+    QCOMPARE(frame->geometry(), window->findChild<QWidget *>("Frame1")->geometry());
+    QCOMPARE(frame->x() + frame->width(), window->width() - (5580 - 2040 - 3495) / 15);
+    auto *strip = window->findChild<QWidget *>("EditStrip");
+    QVERIFY(strip && strip->isVisible());
+    QCOMPARE(strip->geometry(), window->findChild<QWidget *>("DetailStrip")->geometry());
+    QVERIFY(window->focusWidget());
+    QCOMPARE(window->focusWidget()->objectName(), QString("eSite"));
+    verifyTabOrder(window);
 }
 
 void TestMain::listShowsSitesInFileOrderFirstSelected()

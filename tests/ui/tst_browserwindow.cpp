@@ -12,6 +12,7 @@
 #include "ui/BrowserBridge.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
@@ -115,19 +116,25 @@ public:
     // Waits until the window has sent signal unasked.
     bool Signalled(const QString &signal)
     {
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                    [&] {
-                        take();
-                        while (!m_messages.empty()) {
-                            m_signals << m_messages.front().value("action").toString();
-                            m_messages.pop_front();
-                        }
-                        return m_signals.contains(signal);
-                    }(),
-                    Wait);
-        }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(heard(signal), Wait); }();
         return m_signals.removeOne(signal);
+    }
+    // Sends request again every half second until a reply to action comes:
+    // for a host that is still looking for the window, which drops what the
+    // browser sends meanwhile.
+    QJsonObject Retried(const QByteArray &request, const QString &action)
+    {
+        QElapsedTimer sent;
+        const auto answered = [&] {
+            if (!sent.isValid() || sent.hasExpired(500)) {
+                Send(request);
+                sent.start();
+            }
+            take();
+            return !m_messages.empty() && m_messages.front().value("action") == action;
+        };
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(answered(), Wait); }();
+        return ReplyTo(action);
     }
 
     QJsonObject Exchange(const QByteArray &nonce = BrowserTestClient::RandomNonce())
@@ -173,16 +180,21 @@ private:
             m_out.remove(0, qsizetype(sizeof length + length));
         }
     }
+    bool heard(const QString &signal)
+    {
+        take();
+        for (; !m_messages.empty(); m_messages.pop_front())
+            m_signals << m_messages.front().value("action").toString();
+        return m_signals.contains(signal);
+    }
+    bool hasMessage()
+    {
+        take();
+        return !m_messages.empty();
+    }
     std::optional<QJsonObject> next()
     {
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(
-                    [&] {
-                        take();
-                        return !m_messages.empty();
-                    }(),
-                    Wait);
-        }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(hasMessage(), Wait); }();
         if (m_messages.empty())
             return std::nullopt;
         QJsonObject message = m_messages.front();
@@ -214,6 +226,7 @@ private slots:
     void refused();
     void secondClientMeetsTheSiteQuestion();
     void idKeptAcrossReread();
+    void hostFollowsTheNextWindow();
     void lockAndUnlockSignalled_data();
     void lockAndUnlockSignalled();
     void lockWhileAskedRemembersNothing();
@@ -489,6 +502,30 @@ void TestBrowserWindow::idKeptAcrossReread()
     QVERIFY(after.body);
     QCOMPARE(after.body->value("entries")[0]["uuid"].toString(), id);
     QCOMPARE(f->platform.questions.size(), 1);
+}
+
+// The window that served ends and another, on another store, takes over: the
+// same host reaches it, where the old session and association mean nothing.
+void TestBrowserWindow::hostFollowsTheNextWindow()
+{
+    auto b = associated();
+    QVERIFY(b);
+    auto next = std::make_unique<GuiFixture>();
+    next->writeStore({"Plain|pia|pw-next|https://site.example"}, Key);
+    next->start();
+    next->unlock(Key);
+    QTRY_VERIFY_WITH_TIMEOUT(next->main().isVisible(), Wait);
+    QVERIFY(!next->main().Browser().Serving());
+
+    f.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(next->main().Browser().Serving(), Wait);
+    const QByteArray stale = b->Client().Request("get-databasehash", {{"action", "get-databasehash"}},
+                                                 BrowserTestClient::RandomNonce());
+    QCOMPARE(errorCode(b->Retried(stale, "get-databasehash")), 4);
+    QCOMPARE(b->Exchange().value("success").toString(), QString("true"));
+    QCOMPARE(errorCode(b->Call("get-logins", loginsFor("https://site.example/")).outer), 8);
+    QVERIFY(next->platform.questions.isEmpty());
+    f = std::move(next);
 }
 
 void TestBrowserWindow::lockAndUnlockSignalled_data()

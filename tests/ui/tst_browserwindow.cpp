@@ -224,6 +224,7 @@ private slots:
     void exactOrigin();
     void refused_data();
     void refused();
+    void oversizedRefusedThenGoesOn();
     void secondClientMeetsTheSiteQuestion();
     void idKeptAcrossReread();
     void hostFollowsTheNextWindow();
@@ -458,6 +459,20 @@ void TestBrowserWindow::refused()
     QCOMPARE(errorCode(reply), code);
     QVERIFY(f->platform.questions.isEmpty());
     QCOMPARE(remembered("Plain", "https://site.example/"), BrowserFile::Answer::Unasked);
+}
+
+// A message longer than the host reads gets the protocol's error from the host
+// without reaching the window, and the next one is answered as usual.
+void TestBrowserWindow::oversizedRefusedThenGoesOn()
+{
+    auto b = associated();
+    QVERIFY(b);
+    b->Send(QByteArray(1024 * 1024 + 1, ' '));
+    const QJsonObject refused = b->ReplyTo(QString());
+    QCOMPARE(errorCode(refused), 0);
+    QVERIFY(!refused.value("error").toString().isEmpty());
+    QVERIFY(b->Call("get-databasehash", {}).body);
+    QVERIFY(f->platform.questions.isEmpty());
 }
 
 // An association is a bearer key: a second client with a copy of it still

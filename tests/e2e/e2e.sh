@@ -31,7 +31,7 @@ export QT_QPA_PLATFORM=xcb
 # xdotool types a character the keymap lacks by remapping a key for a moment,
 # and a loaded machine can read the key after the mapping is taken back (the
 # "é" was lost that way). Give "é" a key of its own before the program starts.
-spare=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 { print $2; exit }')
+spare=$(xmodmap -pke | awk 'NF == 3 && $2 > 8 && !found { print $2; found = 1 }')
 [ -n "$spare" ] || fail "the keymap has no free key for é"
 xmodmap -e "keycode $spare = eacute Eacute"
 export XDG_RUNTIME_DIR="$WORK/runtime"

@@ -13,12 +13,12 @@ namespace Kdbx {
 
 namespace {
 
-Error damaged(const QString &what)
+Error damagedBlocks(const QString &what)
 {
     return Error{ErrorKind::NotADataFile, QStringLiteral("it is damaged: %1.").arg(what)};
 }
 
-Error noMemory()
+Error noMemoryForBlocks()
 {
     return Error{ErrorKind::Failed,
                  QStringLiteral("There is not enough memory to read the database.")};
@@ -35,7 +35,7 @@ Result<QByteArray> ReadHmacBlocks(const QByteArray &file, qsizetype at, const Se
     for (uint64_t index = 0;; ++index) {
         const qsizetype blockAt = at;
         if (file.size() - at < 36)
-            return damaged(QStringLiteral("block %1 at byte %2 is cut short (the file ends "
+            return damagedBlocks(QStringLiteral("block %1 at byte %2 is cut short (the file ends "
                                           "before the last block)")
                                    .arg(index)
                                    .arg(blockAt));
@@ -43,12 +43,13 @@ Result<QByteArray> ReadHmacBlocks(const QByteArray &file, qsizetype at, const Se
         const uint32_t size = qFromLittleEndian<uint32_t>(p + at + 32);
         at += 36;
         if (uint64_t(size) > uint64_t(file.size() - at))
-            return damaged(QStringLiteral("block %1 at byte %2 is cut short").arg(index).arg(blockAt));
+            return damagedBlocks(
+                QStringLiteral("block %1 at byte %2 is cut short").arg(index).arg(blockAt));
         unsigned char indexBytes[8];
         qToLittleEndian<uint64_t>(index, indexBytes);
         SecretBytes blockKey(crypto_hash_sha512_BYTES);
         if (blockKey.IsNull())
-            return noMemory();
+            return noMemoryForBlocks();
         crypto_hash_sha512_state sha;
         crypto_hash_sha512_init(&sha);
         crypto_hash_sha512_update(&sha, indexBytes, sizeof indexBytes);
@@ -63,7 +64,7 @@ Result<QByteArray> ReadHmacBlocks(const QByteArray &file, qsizetype at, const Se
         crypto_auth_hmacsha256_final(&hmac, expected);
         sodium_memzero(&hmac, sizeof hmac);
         if (sodium_memcmp(expected, mac, sizeof expected) != 0)
-            return damaged(QStringLiteral("block %1 at byte %2 does not match its HMAC")
+            return damagedBlocks(QStringLiteral("block %1 at byte %2 does not match its HMAC")
                                    .arg(index)
                                    .arg(blockAt));
         if (size == 0)
@@ -72,7 +73,7 @@ Result<QByteArray> ReadHmacBlocks(const QByteArray &file, qsizetype at, const Se
         at += size;
     }
     if (at != file.size())
-        return damaged(QStringLiteral("%1 bytes follow its last block at byte %2")
+        return damagedBlocks(QStringLiteral("%1 bytes follow its last block at byte %2")
                                .arg(file.size() - at)
                                .arg(at));
     return out;
@@ -86,16 +87,16 @@ Result<SecretBytes> ReadHashedBlocks(const SecretBytes &content, size_t at)
     const size_t total = content.Size();
     SecretBytes out;
     if (!out.Reserve(total))
-        return noMemory();
+        return noMemoryForBlocks();
     for (uint32_t index = 0;; ++index) {
         const size_t blockAt = at;
         if (total - at < 40)
-            return damaged(QStringLiteral("block %1 at byte %2 of the decrypted content is cut "
+            return damagedBlocks(QStringLiteral("block %1 at byte %2 of the decrypted content is cut "
                                           "short")
                                    .arg(index)
                                    .arg(blockAt));
         if (qFromLittleEndian<uint32_t>(p + at) != index)
-            return damaged(QStringLiteral("block %1 at byte %2 of the decrypted content is "
+            return damagedBlocks(QStringLiteral("block %1 at byte %2 of the decrypted content is "
                                           "numbered %3")
                                    .arg(index)
                                    .arg(blockAt)
@@ -104,13 +105,13 @@ Result<SecretBytes> ReadHashedBlocks(const SecretBytes &content, size_t at)
         const uint32_t size = qFromLittleEndian<uint32_t>(p + at + 36);
         at += 40;
         if (size > total - at)
-            return damaged(QStringLiteral("block %1 at byte %2 of the decrypted content is cut "
+            return damagedBlocks(QStringLiteral("block %1 at byte %2 of the decrypted content is cut "
                                           "short")
                                    .arg(index)
                                    .arg(blockAt));
         if (size == 0) {
             if (std::any_of(hash, hash + 32, [](unsigned char b) { return b != 0; }))
-                return damaged(QStringLiteral("its last block, at byte %1 of the decrypted "
+                return damagedBlocks(QStringLiteral("its last block, at byte %1 of the decrypted "
                                               "content, has a hash")
                                        .arg(blockAt));
             break;
@@ -118,7 +119,7 @@ Result<SecretBytes> ReadHashedBlocks(const SecretBytes &content, size_t at)
         unsigned char actual[crypto_hash_sha256_BYTES];
         crypto_hash_sha256(actual, p + at, size);
         if (sodium_memcmp(actual, hash, sizeof actual) != 0)
-            return damaged(QStringLiteral("block %1 at byte %2 of the decrypted content does not "
+            return damagedBlocks(QStringLiteral("block %1 at byte %2 of the decrypted content does not "
                                           "match its hash")
                                    .arg(index)
                                    .arg(blockAt));
@@ -135,7 +136,7 @@ Result<SecretBytes> Inflate(const SecretBytes &compressed)
     z_stream z{};
     // 16 added to the window bits: a gzip header and trailer, not zlib's.
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
-        return noMemory();
+        return noMemoryForBlocks();
     z.next_in = const_cast<Bytef *>(compressed.Data());
     z.avail_in = uInt(std::min<size_t>(compressed.Size(), UINT_MAX));
     SecretBytes out;
@@ -163,7 +164,7 @@ Result<SecretBytes> Inflate(const SecretBytes &compressed)
         }
         if (!out.Append(reinterpret_cast<const char *>(chunk.Data()), produced)) {
             inflateEnd(&z);
-            return noMemory();
+            return noMemoryForBlocks();
         }
         if (produced == 0 && result == Z_OK && z.avail_in == 0) {
             result = Z_BUF_ERROR;
@@ -173,11 +174,11 @@ Result<SecretBytes> Inflate(const SecretBytes &compressed)
     const size_t leftOver = z.avail_in;
     inflateEnd(&z);
     if (chunk.IsNull())
-        return noMemory();
+        return noMemoryForBlocks();
     if (result == Z_MEM_ERROR)
-        return noMemory();
+        return noMemoryForBlocks();
     if (result != Z_STREAM_END)
-        return damaged(QStringLiteral("its compressed content is damaged or cut short (zlib "
+        return damagedBlocks(QStringLiteral("its compressed content is damaged or cut short (zlib "
                                       "stopped at byte %1 of it)")
                                .arg(compressed.Size() - leftOver));
     return out;

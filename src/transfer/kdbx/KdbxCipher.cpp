@@ -15,7 +15,7 @@ constexpr size_t StreamBlock = 64;
 // KDBX 3.1's fixed nonce for its Salsa20 inner stream.
 const unsigned char SalsaNonce[8] = {0xE8, 0x30, 0x09, 0x4B, 0x97, 0x20, 0x5D, 0x2A};
 
-Error noMemory()
+Error noMemoryToDecrypt()
 {
     return Error{ErrorKind::Failed,
                  QStringLiteral("There is not enough memory to decrypt the database.")};
@@ -30,7 +30,7 @@ Result<SecretBytes> Decrypt(Cipher cipher, const SecretBytes &key, const QByteAr
         return ready.error();
     SecretBytes plain;
     if (!plain.Append(cipherText.data(), size_t(cipherText.size())))
-        return noMemory();
+        return noMemoryToDecrypt();
     const auto *ivBytes = reinterpret_cast<const unsigned char *>(iv.constData());
     if (cipher == Cipher::ChaCha20) {
         crypto_stream_chacha20_ietf_xor_ic(plain.Data(), plain.Data(), plain.Size(), ivBytes, 0,
@@ -50,7 +50,7 @@ Result<SecretBytes> Decrypt(Cipher cipher, const SecretBytes &key, const QByteAr
         mode->start(ivBytes, size_t(iv.size()));
         mode->process(plain.Data(), plain.Size());
     } catch (const std::bad_alloc &) {
-        return noMemory();
+        return noMemoryToDecrypt();
     } catch (const std::exception &e) {
         return Error{ErrorKind::Failed, QStringLiteral("The database could not be decrypted: %1.")
                                                 .arg(QString::fromUtf8(e.what()))};
@@ -80,7 +80,7 @@ Result<InnerStreamCipher> InnerStreamCipher::Create(InnerStream stream, QByteArr
     if (stream == InnerStream::Salsa20) {
         out.m_nonce = SecretBytes(sizeof SalsaNonce);
         if (out.m_key.IsNull() || out.m_nonce.IsNull() || out.m_block.IsNull())
-            return noMemory();
+            return noMemoryToDecrypt();
         crypto_hash_sha256(out.m_key.Data(), keyBytes, size_t(key.size()));
         std::copy_n(SalsaNonce, sizeof SalsaNonce, out.m_nonce.Data());
     } else {
@@ -89,7 +89,7 @@ Result<InnerStreamCipher> InnerStreamCipher::Create(InnerStream stream, QByteArr
         SecretBytes hash(crypto_hash_sha512_BYTES);
         out.m_nonce = SecretBytes(crypto_stream_chacha20_ietf_NONCEBYTES);
         if (hash.IsNull() || out.m_key.IsNull() || out.m_nonce.IsNull() || out.m_block.IsNull())
-            return noMemory();
+            return noMemoryToDecrypt();
         crypto_hash_sha512(hash.Data(), keyBytes, size_t(key.size()));
         std::copy_n(hash.Data(), 32, out.m_key.Data());
         std::copy_n(hash.Data() + 32, out.m_nonce.Size(), out.m_nonce.Data());

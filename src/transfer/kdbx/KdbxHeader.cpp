@@ -36,7 +36,7 @@ const QByteArray AesKdf = QByteArray::fromHex("c9d9f39a628a4460bf740d08c18a4fea"
 const QByteArray Argon2d = QByteArray::fromHex("ef636ddf8c29444b91f7a9a403e30a0c");
 const QByteArray Argon2id = QByteArray::fromHex("9e298b1956db4773b23dfc3ec6f0a1e6");
 
-Error damaged(const QString &what)
+Error damagedHeader(const QString &what)
 {
     return Error{ErrorKind::NotADataFile, QStringLiteral("its header is damaged: %1.").arg(what)};
 }
@@ -65,13 +65,13 @@ Result<KdfParams> kdfFromDictionary(const QByteArray &bytes)
     const auto uuid = d.Bytes(QStringLiteral("$UUID"));
     const auto seed = d.Bytes(QStringLiteral("S"));
     if (!uuid || !seed)
-        return damaged(QStringLiteral("the key derivation has no kind or no salt"));
+        return damagedHeader(QStringLiteral("the key derivation has no kind or no salt"));
     KdfParams kdf;
     kdf.seed = *seed;
     if (*uuid == AesKdf) {
         const auto rounds = d.Unsigned(QStringLiteral("R"));
         if (!rounds || kdf.seed.size() != 32)
-            return damaged(QStringLiteral("AES-KDF needs a 32-byte seed and a number of rounds"));
+            return damagedHeader(QStringLiteral("AES-KDF needs a 32-byte seed and a number of rounds"));
         kdf.rounds = *rounds;
         return kdf;
     }
@@ -86,7 +86,7 @@ Result<KdfParams> kdfFromDictionary(const QByteArray &bytes)
     const auto parallelism = d.Unsigned(QStringLiteral("P"));
     const auto version = d.Unsigned(QStringLiteral("V"));
     if (!memory || !iterations || !parallelism || !version)
-        return damaged(QStringLiteral("Argon2 needs its memory, iterations, parallelism and "
+        return damagedHeader(QStringLiteral("Argon2 needs its memory, iterations, parallelism and "
                                       "version"));
     if (*version != 0x13)
         return Error{ErrorKind::NotADataFile,
@@ -129,7 +129,7 @@ std::optional<Error> refusedCost(const KdfParams &kdf)
                                  .arg(MaxArgon2Parallelism));
     if (kdf.iterations < 1 || kdf.parallelism < 1 || kdf.memory < 8 * 1024 * uint64_t(kdf.parallelism)
         || kdf.seed.size() < 8)
-        return damaged(QStringLiteral("its Argon2 parameters are below Argon2's minimum"));
+        return damagedHeader(QStringLiteral("its Argon2 parameters are below Argon2's minimum"));
     return std::nullopt;
 }
 
@@ -148,14 +148,14 @@ Result<Header> ReadHeader(const QByteArray &file)
     const auto *p = reinterpret_cast<const uchar *>(file.constData());
     const qsizetype size = file.size();
     if (size < 12 || qFromLittleEndian<uint32_t>(p) != Signature1)
-        return damaged(QStringLiteral("it is too short to hold one"));
+        return damagedHeader(QStringLiteral("it is too short to hold one"));
     const uint32_t signature2 = qFromLittleEndian<uint32_t>(p + 4);
     if (signature2 == KeePass1Signature2)
         return Error{ErrorKind::NotADataFile,
                      QStringLiteral("it is a KeePass 1 database (.kdb). Open it in KeePass 2 or "
                                     "KeePassXC, save it as a .kdbx file, and import that.")};
     if (signature2 != Signature2)
-        return damaged(QStringLiteral("its second signature is not KeePass 2's"));
+        return damagedHeader(QStringLiteral("its second signature is not KeePass 2's"));
     Header header;
     const uint32_t version = qFromLittleEndian<uint32_t>(p + 8);
     header.major = int(version >> 16);
@@ -169,14 +169,15 @@ Result<Header> ReadHeader(const QByteArray &file)
     qsizetype at = 12;
     while (true) {
         if (size - at < 1 + lengthSize)
-            return damaged(QStringLiteral("it is cut short at byte %1, before its end field").arg(at));
+            return damagedHeader(
+                QStringLiteral("it is cut short at byte %1, before its end field").arg(at));
         const qsizetype fieldAt = at;
         const uint8_t id = p[at];
         const qsizetype length = lengthSize == 2 ? qsizetype(qFromLittleEndian<uint16_t>(p + at + 1))
                                                  : qsizetype(qFromLittleEndian<uint32_t>(p + at + 1));
         at += 1 + lengthSize;
         if (length > size - at)
-            return damaged(QStringLiteral("field %1 at byte %2 runs past the end of the file")
+            return damagedHeader(QStringLiteral("field %1 at byte %2 runs past the end of the file")
                                    .arg(id)
                                    .arg(fieldAt));
         const QByteArray data = file.mid(at, length);
@@ -185,7 +186,7 @@ Result<Header> ReadHeader(const QByteArray &file)
             for (const qsizetype a : allowed)
                 if (length == a)
                     return std::nullopt;
-            return damaged(QStringLiteral("field %1 at byte %2 has %3 bytes")
+            return damagedHeader(QStringLiteral("field %1 at byte %2 has %3 bytes")
                                    .arg(id)
                                    .arg(fieldAt)
                                    .arg(length));
@@ -246,7 +247,7 @@ Result<Header> ReadHeader(const QByteArray &file)
     header.bytes = file.left(at);
 
     if (!cipher || !compression || header.masterSeed.isEmpty() || header.iv.isEmpty())
-        return damaged(QStringLiteral("it lacks its cipher, compression, master seed or "
+        return damagedHeader(QStringLiteral("it lacks its cipher, compression, master seed or "
                                       "initialisation vector"));
     if (*cipher == AesCipher)
         header.cipher = Cipher::Aes256;
@@ -260,18 +261,18 @@ Result<Header> ReadHeader(const QByteArray &file)
                                     "it reads AES-256, ChaCha20 and Twofish.")
                              .arg(QString::fromLatin1(cipher->toHex()))};
     if (header.iv.size() != (header.cipher == Cipher::ChaCha20 ? 12 : 16))
-        return damaged(QStringLiteral("its initialisation vector has %1 bytes, wrong for its "
+        return damagedHeader(QStringLiteral("its initialisation vector has %1 bytes, wrong for its "
                                       "cipher")
                                .arg(header.iv.size()));
     const uint64_t compressionFlag = readNumber(*compression);
     if (compressionFlag > 1)
-        return damaged(QStringLiteral("its compression %1 is not one KeePass writes")
+        return damagedHeader(QStringLiteral("its compression %1 is not one KeePass writes")
                                .arg(compressionFlag));
     header.gzip = compressionFlag == 1;
 
     if (header.major == 4) {
         if (!kdfDictionary)
-            return damaged(QStringLiteral("it has no key-derivation parameters"));
+            return damagedHeader(QStringLiteral("it has no key-derivation parameters"));
         auto kdf = kdfFromDictionary(*kdfDictionary);
         if (!kdf)
             return kdf.error();
@@ -279,7 +280,7 @@ Result<Header> ReadHeader(const QByteArray &file)
     } else {
         if (!rounds || header.kdf.seed.isEmpty() || header.protectedStreamKey.isEmpty()
             || header.streamStartBytes.isEmpty() || !innerStream)
-            return damaged(QStringLiteral("it lacks a field KDBX 3.1 needs"));
+            return damagedHeader(QStringLiteral("it lacks a field KDBX 3.1 needs"));
         header.kdf.kind = KdfKind::AesKdf;
         header.kdf.rounds = readNumber(*rounds);
         const uint64_t stream = readNumber(*innerStream);

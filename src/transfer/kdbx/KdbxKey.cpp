@@ -23,7 +23,7 @@ Error keyFileRefused(const QString &what)
     return Error{ErrorKind::Unreadable, QStringLiteral("The key file %1.").arg(what)};
 }
 
-Error noMemory()
+Error noMemoryForKey()
 {
     return Error{ErrorKind::Failed,
                  QStringLiteral("There is not enough memory to hold the database's key.")};
@@ -33,7 +33,7 @@ Result<SecretBytes> sha256(const unsigned char *data, size_t size)
 {
     SecretBytes out(crypto_hash_sha256_BYTES);
     if (out.IsNull())
-        return noMemory();
+        return noMemoryForKey();
     crypto_hash_sha256(out.Data(), data, size);
     return out;
 }
@@ -42,7 +42,7 @@ Result<SecretBytes> copied(const QByteArray &bytes)
 {
     SecretBytes out;
     if (!out.Append(bytes.constData(), size_t(bytes.size())))
-        return noMemory();
+        return noMemoryForKey();
     return out;
 }
 
@@ -169,7 +169,7 @@ Result<SecretBytes> CompositeKey(const QString &password, const SecretBytes *key
         return ready.error();
     SecretBytes parts;
     if (!parts.Reserve(64))
-        return noMemory();
+        return noMemoryForKey();
     if (!password.isEmpty()) {
         QByteArray utf8 = password.toUtf8();
         auto hashed = sha256(reinterpret_cast<const unsigned char *>(utf8.constData()),
@@ -188,7 +188,7 @@ Result<SecretBytes> TransformKey(const SecretBytes &composite, const KdfParams &
 {
     SecretBytes out(32);
     if (out.IsNull())
-        return noMemory();
+        return noMemoryForKey();
     try {
         if (kdf.kind == KdfKind::AesKdf) {
             const auto aes = Botan::BlockCipher::create_or_throw("AES-256");
@@ -196,7 +196,7 @@ Result<SecretBytes> TransformKey(const SecretBytes &composite, const KdfParams &
                          size_t(kdf.seed.size()));
             SecretBytes block(32);
             if (block.IsNull())
-                return noMemory();
+                return noMemoryForKey();
             std::copy_n(composite.Data(), 32, block.Data());
             // Both 16-byte halves, each on its own in ECB, round after round.
             for (uint64_t round = 0; round < kdf.rounds; ++round)
@@ -213,7 +213,7 @@ Result<SecretBytes> TransformKey(const SecretBytes &composite, const KdfParams &
                            size_t(kdf.seed.size()));
         return out;
     } catch (const std::bad_alloc &) {
-        return noMemory();
+        return noMemoryForKey();
     } catch (const std::exception &e) {
         return Error{ErrorKind::Failed,
                      QStringLiteral("The database's key could not be derived: %1.")

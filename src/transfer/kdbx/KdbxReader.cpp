@@ -25,12 +25,12 @@ Error wrongKey()
                  QStringLiteral("the database password or key file is wrong.")};
 }
 
-Error damaged(const QString &what)
+Error damagedDatabase(const QString &what)
 {
     return Error{ErrorKind::NotADataFile, QStringLiteral("it is damaged: %1.").arg(what)};
 }
 
-Error noMemory()
+Error noMemoryToRead()
 {
     return Error{ErrorKind::Failed,
                  QStringLiteral("There is not enough memory to read the database.")};
@@ -50,7 +50,7 @@ Result<Keys> makeKeys(const Header &header, const SecretBytes &compositeKey)
         return transformed.error();
     Keys keys{SecretBytes(crypto_hash_sha256_BYTES), SecretBytes(crypto_hash_sha512_BYTES)};
     if (keys.cipher.IsNull() || keys.hmac.IsNull())
-        return noMemory();
+        return noMemoryToRead();
     const auto *seed = reinterpret_cast<const unsigned char *>(header.masterSeed.constData());
     crypto_hash_sha256_state sha256;
     crypto_hash_sha256_init(&sha256);
@@ -86,12 +86,13 @@ Result<Content> readKdbx4(const QByteArray &file, const Header &header, const Se
 {
     const qsizetype at = header.bytes.size();
     if (file.size() - at < 64)
-        return damaged(QStringLiteral("it ends at byte %1, before its header's checksum").arg(file.size()));
+        return damagedDatabase(
+            QStringLiteral("it ends at byte %1, before its header's checksum").arg(file.size()));
     unsigned char hash[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(hash, reinterpret_cast<const unsigned char *>(header.bytes.constData()),
                        size_t(header.bytes.size()));
     if (sodium_memcmp(hash, file.constData() + at, sizeof hash) != 0)
-        return damaged(QStringLiteral("its header (bytes 0 to %1) does not match its SHA-256 "
+        return damagedDatabase(QStringLiteral("its header (bytes 0 to %1) does not match its SHA-256 "
                                       "checksum")
                                .arg(at - 1));
     auto keys = makeKeys(header, compositeKey);
@@ -101,7 +102,7 @@ Result<Content> readKdbx4(const QByteArray &file, const Header &header, const Se
     // means the key is wrong, since the checksum above showed the header whole.
     SecretBytes headerKey(crypto_hash_sha512_BYTES);
     if (headerKey.IsNull())
-        return noMemory();
+        return noMemoryToRead();
     const unsigned char allOnes[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     crypto_hash_sha512_state sha512;
     crypto_hash_sha512_init(&sha512);
@@ -126,7 +127,7 @@ Result<Content> readKdbx4(const QByteArray &file, const Header &header, const Se
     // The HMAC showed the content whole: a padding that does not fit is damage.
     if (!plain)
         return plain.error().kind == ErrorKind::WrongPassword
-                ? damaged(plain.error().reason.chopped(1))
+                ? damagedDatabase(plain.error().reason.chopped(1))
                 : plain.error();
     auto payload = decompressed(std::move(plain.value()), header);
     if (!payload)
@@ -140,14 +141,14 @@ Result<Content> readKdbx4(const QByteArray &file, const Header &header, const Se
     QByteArrayView streamKey;
     while (true) {
         if (size - pos < 5)
-            return damaged(QStringLiteral("its inner header is cut short at byte %1 of the "
+            return damagedDatabase(QStringLiteral("its inner header is cut short at byte %1 of the "
                                           "content")
                                    .arg(pos));
         const uint8_t id = p[pos];
         const uint32_t length = qFromLittleEndian<uint32_t>(p + pos + 1);
         pos += 5;
         if (length > size - pos)
-            return damaged(QStringLiteral("inner header field %1 runs past the content's end")
+            return damagedDatabase(QStringLiteral("inner header field %1 runs past the content's end")
                                    .arg(id));
         if (id == InnerStreamId && length == 4)
             streamId = qFromLittleEndian<uint32_t>(p + pos);
@@ -158,7 +159,7 @@ Result<Content> readKdbx4(const QByteArray &file, const Header &header, const Se
             break;
     }
     if (!streamId || streamKey.isEmpty())
-        return damaged(QStringLiteral("its inner header names no inner stream or key"));
+        return damagedDatabase(QStringLiteral("its inner header names no inner stream or key"));
     if (*streamId != uint32_t(InnerStream::ChaCha20) && *streamId != uint32_t(InnerStream::Salsa20))
         return Error{ErrorKind::NotADataFile,
                      QStringLiteral("its protected values are hidden with stream %1; Vaultrine "
@@ -169,7 +170,7 @@ Result<Content> readKdbx4(const QByteArray &file, const Header &header, const Se
         return stream.error();
     Content out;
     if (!out.xml.Append(reinterpret_cast<const char *>(p + pos), size - pos))
-        return noMemory();
+        return noMemoryToRead();
     out.stream.emplace(std::move(stream.value()));
     return out;
 }

@@ -33,7 +33,7 @@ private:
     bool m_failed = false;
 };
 
-Error damaged(const QXmlStreamReader &xml, const QString &what)
+Error damagedXml(const QXmlStreamReader &xml, const QString &what)
 {
     return Error{ErrorKind::NotADataFile,
                  QStringLiteral("its XML content is damaged at line %1: %2.")
@@ -77,7 +77,7 @@ Result<SecretBytes> RevealProtectedValues(const SecretBytes &xmlBytes, InnerStre
             auto decoded = QByteArray::fromBase64Encoding(encoded.trimmed().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
-                return damaged(xml, QStringLiteral("a protected value is not base64"));
+                return damagedXml(xml, QStringLiteral("a protected value is not base64"));
             QByteArray value = std::move(*decoded);
             value.detach();
             stream.Apply(reinterpret_cast<unsigned char *>(value.data()), size_t(value.size()));
@@ -112,7 +112,7 @@ Result<SecretBytes> RevealProtectedValues(const SecretBytes &xmlBytes, InnerStre
         }
     }
     if (xml.hasError())
-        return damaged(xml, xml.errorString());
+        return damagedXml(xml, xml.errorString());
     out.writeEndDocument();
     if (sink.Failed())
         return Error{ErrorKind::Failed,

@@ -8,7 +8,7 @@ constexpr uint8_t UInt32 = 0x04;
 constexpr uint8_t UInt64 = 0x05;
 constexpr uint8_t ByteArray = 0x42;
 
-Error damaged(const QString &what)
+Error damagedParameters(const QString &what)
 {
     return Error{ErrorKind::NotADataFile,
                  QStringLiteral("its key-derivation parameters are damaged: %1.").arg(what)};
@@ -21,36 +21,37 @@ Result<VariantDictionary> VariantDictionary::Read(const QByteArray &bytes)
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype size = bytes.size();
     if (size < 2)
-        return damaged(QStringLiteral("they end before their version"));
+        return damagedParameters(QStringLiteral("they end before their version"));
     // The high byte is the major version; a newer minor one still reads.
     if (p[1] != 1)
-        return damaged(QStringLiteral("their version %1.%2 is not one Vaultrine reads")
+        return damagedParameters(QStringLiteral("their version %1.%2 is not one Vaultrine reads")
                                .arg(p[1])
                                .arg(p[0]));
     VariantDictionary out;
     qsizetype at = 2;
     while (true) {
         if (at >= size)
-            return damaged(QStringLiteral("they end at byte %1 without an end mark").arg(at));
+            return damagedParameters(QStringLiteral("they end at byte %1 without an end mark").arg(at));
         const uint8_t type = p[at++];
         if (type == 0)
             return out;
         if (size - at < 4)
-            return damaged(QStringLiteral("a name's length is cut short at byte %1").arg(at));
+            return damagedParameters(QStringLiteral("a name's length is cut short at byte %1").arg(at));
         const int32_t nameLength = qFromLittleEndian<int32_t>(p + at);
         at += 4;
         if (nameLength < 0 || size - at < nameLength)
-            return damaged(QStringLiteral("a name at byte %1 runs past their end").arg(at));
+            return damagedParameters(QStringLiteral("a name at byte %1 runs past their end").arg(at));
         const QString name = QString::fromUtf8(bytes.constData() + at, nameLength);
         at += nameLength;
         if (size - at < 4)
-            return damaged(QStringLiteral("the length of %1 is cut short").arg(name));
+            return damagedParameters(QStringLiteral("the length of %1 is cut short").arg(name));
         const int32_t valueLength = qFromLittleEndian<int32_t>(p + at);
         at += 4;
         if (valueLength < 0 || size - at < valueLength)
-            return damaged(QStringLiteral("the value of %1 runs past their end").arg(name));
+            return damagedParameters(QStringLiteral("the value of %1 runs past their end").arg(name));
         if ((type == UInt32 && valueLength != 4) || (type == UInt64 && valueLength != 8))
-            return damaged(QStringLiteral("the number %1 has %2 bytes").arg(name).arg(valueLength));
+            return damagedParameters(
+                QStringLiteral("the number %1 has %2 bytes").arg(name).arg(valueLength));
         out.m_values.insert(name, Value{type, bytes.mid(at, valueLength)});
         at += valueLength;
     }

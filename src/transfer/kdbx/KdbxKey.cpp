@@ -147,10 +147,7 @@ Result<SecretBytes> ReadKeyFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return keyFileRefused(QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
-    if (file.size() > MaxKeyFileSize)
-        return keyFileRefused(QStringLiteral("%1 is larger than 1 MiB, which no key file KeePass "
-                                             "makes is; name the right file with --key-file")
-                                      .arg(path));
+    // One byte past the limit tells a file that is too large, without reading it whole.
     QByteArray contents = file.read(MaxKeyFileSize + 1);
     if (contents.size() > MaxKeyFileSize) {
         Wipe(contents);

@@ -1,5 +1,6 @@
 #include "browser/BrowserFile.h"
 
+#include "browser/BrowserCrypto.h"
 #include "crypto/Sodium.h"
 #include "entries/PassCol.h"
 #include "platform/DurableFile.h"
@@ -35,11 +36,7 @@ std::optional<QByteArray> base64(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
+    return BrowserCrypto::FromBase64(value.toString().toLatin1());
 }
 
 } // namespace

@@ -23,6 +23,16 @@ QMessageBox::Icon iconFor(int flags)
     }
 }
 
+// The title and prompt of a box that asks for a line of text. The prompt names
+// files or quotes what a program sent: text to show, never markup.
+void label(QInputDialog &box, const QString &title, const QString &prompt)
+{
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    for (QLabel *text : box.findChildren<QLabel *>())
+        text->setTextFormat(Qt::PlainText);
+}
+
 } // namespace
 
 int QtPlatform::Ask(const QString &prompt, int flags, const QString &title)
@@ -89,12 +99,8 @@ int QtPlatform::Choose(const QString &prompt, const QStringList &buttons, int de
 std::optional<QString> QtPlatform::AskPassword(const QString &prompt, const QString &title)
 {
     QInputDialog box;
-    box.setWindowTitle(title);
-    box.setLabelText(prompt);
+    label(box, title, prompt);
     box.setTextEchoMode(QLineEdit::Password);
-    // The prompt names files, whose names are text to show, never markup.
-    for (QLabel *label : box.findChildren<QLabel *>())
-        label->setTextFormat(Qt::PlainText);
     if (run(box) != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
@@ -103,14 +109,10 @@ std::optional<QString> QtPlatform::AskPassword(const QString &prompt, const QStr
 std::optional<QString> QtPlatform::AskText(const TextQuestion &question)
 {
     QInputDialog box;
-    box.setWindowTitle(question.title);
-    box.setLabelText(question.prompt);
+    label(box, question.title, question.prompt);
     box.setTextValue(question.suggested);
     box.setOkButtonText(question.accept);
     box.setCancelButtonText(question.reject);
-    // The prompt quotes what a program sent; it is text to show, never markup.
-    for (QLabel *label : box.findChildren<QLabel *>())
-        label->setTextFormat(Qt::PlainText);
     if (auto *line = box.findChild<QLineEdit *>()) {
         line->setObjectName(QStringLiteral("TextAnswer"));
         line->setAccessibleName(question.field);

@@ -30,11 +30,6 @@ QString SocketPath()
     return inFolder("browser.socket");
 }
 
-QString LockPath()
-{
-    return inFolder("browser.lock");
-}
-
 Result<QString> Prepare()
 {
     const QString folder = Path();

@@ -183,7 +183,7 @@ Result<PassCol> BrowserBridge::changedEntries(const LoginChange &change, const Q
     if (change.position != 0) {
         const auto found = entries.Item(key);
         if (!found)
-            return refusal(QStringLiteral("The entry %1 is no longer in Vaultrine.").arg(key));
+            return refusal(QStringLiteral("The entry \"%1\" is no longer in Vaultrine.").arg(key));
         entry = *found.value();
         entry.UserName = change.entry.UserName;
         entry.PassWord = change.entry.PassWord;
@@ -251,7 +251,7 @@ Status BrowserBridge::SaveLogin(const LoginChange &change, Answer &answer)
         return refusal(QStringLiteral("The login could not be saved; Vaultrine's window says why."));
     m_window.state.PassData = std::move(entries);
     m_window.showEntries();
-    m_window.lines.Say(QStringLiteral("%1 saved from the browser.").arg(site));
+    m_window.lines.Say(QStringLiteral("\"%1\" saved from the browser.").arg(site));
     return {};
 }
 

@@ -27,7 +27,7 @@ BrowserServer::~BrowserServer()
     for (const auto &[socket, reader] : m_connections)
         socket->disconnect(this);
     m_server.close();
-    m_lock.Release();
+    m_lock = FolderLock();
 }
 
 Status BrowserServer::Start()
@@ -40,7 +40,8 @@ Status BrowserServer::Start()
 
 void BrowserServer::tryToServe()
 {
-    if (m_lock.TryTake(RuntimeFolder::LockPath())) {
+    m_lock = FolderLock::Acquire(RuntimeFolder::Path(), 0);
+    if (m_lock.Outcome() == FolderLock::State::Held) {
         // A socket file left by a window that ended without removing it.
         const QString path = RuntimeFolder::SocketPath();
         QLocalServer::removeServer(path);
@@ -51,7 +52,7 @@ void BrowserServer::tryToServe()
             emit servingChanged(true);
             return;
         }
-        m_lock.Release();
+        m_lock = FolderLock();
     }
     m_retry.start();
     if (!m_told) {

@@ -2,7 +2,7 @@
 
 #include "Result.h"
 #include "browserhost/Frames.h"
-#include "platform/FileLock.h"
+#include "platform/FolderLock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,7 +20,7 @@ class QLocalSocket;
 // The window's end of the browser's connection: a local socket in the user's
 // runtime folder that the browser host connects to. Only programs of the same
 // user are answered. Of several windows one serves, the one holding the lock
-// beside the socket; the others try again every 2 seconds and take over when
+// on the socket's folder; the others try again every 2 seconds and take over when
 // it ends.
 class BrowserServer : public QObject {
     Q_OBJECT
@@ -54,7 +54,7 @@ private:
     };
 
     std::function<QByteArray(const QByteArray &)> m_handler;
-    FileLock m_lock;
+    FolderLock m_lock;
     QLocalServer m_server;
     QTimer m_retry;
     bool m_serving = false;

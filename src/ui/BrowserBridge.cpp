@@ -227,8 +227,8 @@ Status BrowserBridge::SaveLogin(const LoginChange &change, Answer &answer)
 
     const QString site = change.position == 0 ? change.entry.Site : key;
     const QString prompt = change.position == 0
-            ? QStringLiteral("Allow %1 to add the entry %2 with the user name %3 for %4?")
-            : QStringLiteral("Allow %1 to change the entry %2 to the user name %3 and the "
+            ? QStringLiteral("Allow %1 to add the entry \"%2\" with the user name \"%3\" for %4?")
+            : QStringLiteral("Allow %1 to change the entry \"%2\" to the user name \"%3\" and the "
                              "password typed on %4?");
     enum { Allow, Deny };
     const int choice = m_window.questions.Choose(

@@ -240,13 +240,13 @@ void TestBrowserBridge::saveLogin_data()
     QTest::newRow("a new entry under the site given")
             << qsizetype(0) << "example.org (bob)|bob|p1|https://example.org"
             << QList<int>{RecordingPlatform::PressDefault} << Answer::Allow
-            << "Allow Firefox to add the entry example.org (bob) with the user name bob for "
+            << "Allow Firefox to add the entry \"example.org (bob)\" with the user name \"bob\" for "
                "https://example.org?"
             << Start + QStringList{"example.org (bob)|bob|p1|https://example.org"};
     QTest::newRow("an entry's user name and password changed")
             << qsizetype(2) << "ignored|bert|p2|beta.example"
             << QList<int>{RecordingPlatform::PressDefault} << Answer::Allow
-            << "Allow Firefox to change the entry Beta to the user name bert and the password "
+            << "Allow Firefox to change the entry \"Beta\" to the user name \"bert\" and the password "
                "typed on https://beta.example?"
             << QStringList{"Alpha|ann|pa|alpha.example", "Gamma|gil|pg|gamma.example",
                            "Beta|bert|p2|https://beta.example"};

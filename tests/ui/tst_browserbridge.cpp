@@ -1,4 +1,5 @@
 #include "ui/GuiFixture.h"
+#include "ui/StoreLines.h"
 
 #include "browser/BrowserEntries.h"
 #include "browser/Origin.h"
@@ -26,21 +27,6 @@ const QString Key = "key";
 const QStringList Start = {"Alpha|ann|pa|alpha.example", "Beta|ben|pb|https://beta.example",
                            "Gamma|gil|pg|gamma.example"};
 const QStringList Allow = {"&Allow", "&Deny"};
-
-QStringList linesOf(const PassCol &entries)
-{
-    QStringList lines;
-    for (const auto &item : entries)
-        lines << item->RawData();
-    return lines;
-}
-
-// Data.txt written as another program writes it, without the folder's lock.
-bool writeUnlocked(const QString &path, const QStringList &lines)
-{
-    const auto content = StoreFile::Build(DataReader::LoadPlainLines(lines).entries, StoreKey(Key));
-    return content.ok() && writeBytes(path, content.value());
-}
 
 } // namespace
 
@@ -82,8 +68,7 @@ private:
     }
     QStringList onDisk() const
     {
-        const auto opened = StoreFile::Open(f->dataFile(), Key);
-        return opened ? linesOf(opened.value().store.entries) : QStringList{"(does not open)"};
+        return linesOnDisk(f->dataFile(), Key);
     }
     QStringList listed() const
     {
@@ -315,7 +300,7 @@ void TestBrowserBridge::saveLoginMeetsAnotherWriter()
     std::thread other;
     f->platform.whileAsked = [&] {
         if (!holdsLock) {
-            QVERIFY(writeUnlocked(f->dataFile(), theirs));
+            QVERIFY(writeUnlocked(f->dataFile(), theirs, Key));
             return;
         }
         other = std::thread([&] {
@@ -323,7 +308,7 @@ void TestBrowserBridge::saveLoginMeetsAnotherWriter()
             holding.release();
             // The other writer at work, while the window waits for the store.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            writeUnlocked(f->dataFile(), theirs);
+            writeUnlocked(f->dataFile(), theirs, Key);
         });
         holding.acquire();
     };
@@ -350,7 +335,7 @@ void TestBrowserBridge::indexFollowsChangedFile()
 {
     const Origin delta = *PageOrigin("https://delta.example");
     QVERIFY(bridge().Index().Matching(delta).empty());
-    QVERIFY(writeUnlocked(f->dataFile(), Start + QStringList{"Delta|dan|pd|delta.example"}));
+    QVERIFY(writeUnlocked(f->dataFile(), Start + QStringList{"Delta|dan|pd|delta.example"}, Key));
     QTRY_VERIFY_WITH_TIMEOUT(bridge().Index().Matching(delta).size() == 1, 10000);
     const qsizetype position = bridge().Index().Matching(delta).front();
     QCOMPARE(bridge().Entries().Item(position).value()->Site, QString("Delta"));

@@ -298,6 +298,7 @@ void TestBrowserBridge::saveLoginMeetsAnotherWriter()
     const QStringList theirs = Start + QStringList{"Delta|dan|pd|delta.example"};
     std::binary_semaphore holding(0);
     std::thread other;
+    bool theyWrote = true;
     f->platform.whileAsked = [&] {
         if (!holdsLock) {
             QVERIFY(writeUnlocked(f->dataFile(), theirs, Key));
@@ -308,7 +309,7 @@ void TestBrowserBridge::saveLoginMeetsAnotherWriter()
             holding.release();
             // The other writer at work, while the window waits for the store.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            writeUnlocked(f->dataFile(), theirs, Key);
+            theyWrote = writeUnlocked(f->dataFile(), theirs, Key);
         });
         holding.acquire();
     };
@@ -318,6 +319,7 @@ void TestBrowserBridge::saveLoginMeetsAnotherWriter()
     const Status saved = bridge().SaveLogin(change(2, "Beta|bert|p2|beta.example"), answer);
     if (other.joinable())
         other.join();
+    QVERIFY(theyWrote);
     QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.error().reason));
     QCOMPARE(answer, Answer::Allow);
     QStringList disk = onDisk();

@@ -3,6 +3,8 @@
 #include "browserhost/Frames.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -136,11 +138,15 @@ void TestBrowserHost::oversizedRefusedOnItsLength()
 
     // Only the length: the answer comes before any of the body is sent.
     m_host.write(header(Frames::MaxLength + 1));
-    const QByteArray answer = hostOutput(4);
+    QByteArray answer = hostOutput(4);
     quint32 length = 0;
     std::memcpy(&length, answer.constData(), sizeof length);
-    QCOMPARE(qsizetype(length) + 4, answer.size());
-    QVERIFY(answer.contains("\"errorCode\""));
+    // The whole frame, however the pipe hands it over.
+    answer += hostOutput(qsizetype(length) + 4 - answer.size());
+    QCOMPARE(answer.size(), qsizetype(length) + 4);
+    const QJsonObject refusal = QJsonDocument::fromJson(answer.mid(4)).object();
+    QVERIFY2(refusal.value("errorCode").isString(), answer.constData() + 4);
+    QVERIFY(!refusal.value("error").toString().isEmpty());
 
     // The announced bytes are passed over, and the message after them goes on.
     m_host.write(QByteArray(qsizetype(Frames::MaxLength) + 1, '{'));

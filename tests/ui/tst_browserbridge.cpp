@@ -1,4 +1,5 @@
 #include "ui/GuiFixture.h"
+#include "ui/StoreLines.h"
 
 #include "browser/BrowserEntries.h"
 #include "browser/Origin.h"
@@ -26,21 +27,6 @@ const QString Key = "key";
 const QStringList Start = {"Alpha|ann|pa|alpha.example", "Beta|ben|pb|https://beta.example",
                            "Gamma|gil|pg|gamma.example"};
 const QStringList Allow = {"&Allow", "&Deny"};
-
-QStringList linesOf(const PassCol &entries)
-{
-    QStringList lines;
-    for (const auto &item : entries)
-        lines << item->RawData();
-    return lines;
-}
-
-// Data.txt written as another program writes it, without the folder's lock.
-bool writeUnlocked(const QString &path, const QStringList &lines)
-{
-    const auto content = StoreFile::Build(DataReader::LoadPlainLines(lines).entries, StoreKey(Key));
-    return content.ok() && writeBytes(path, content.value());
-}
 
 } // namespace
 
@@ -82,8 +68,7 @@ private:
     }
     QStringList onDisk() const
     {
-        const auto opened = StoreFile::Open(f->dataFile(), Key);
-        return opened ? linesOf(opened.value().store.entries) : QStringList{"(does not open)"};
+        return linesOnDisk(f->dataFile(), Key);
     }
     QStringList listed() const
     {
@@ -313,9 +298,10 @@ void TestBrowserBridge::saveLoginMeetsAnotherWriter()
     const QStringList theirs = Start + QStringList{"Delta|dan|pd|delta.example"};
     std::binary_semaphore holding(0);
     std::thread other;
+    bool theyWrote = true;
     f->platform.whileAsked = [&] {
         if (!holdsLock) {
-            QVERIFY(writeUnlocked(f->dataFile(), theirs));
+            QVERIFY(writeUnlocked(f->dataFile(), theirs, Key));
             return;
         }
         other = std::thread([&] {
@@ -323,7 +309,7 @@ void TestBrowserBridge::saveLoginMeetsAnotherWriter()
             holding.release();
             // The other writer at work, while the window waits for the store.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            writeUnlocked(f->dataFile(), theirs);
+            theyWrote = writeUnlocked(f->dataFile(), theirs, Key);
         });
         holding.acquire();
     };
@@ -333,6 +319,7 @@ void TestBrowserBridge::saveLoginMeetsAnotherWriter()
     const Status saved = bridge().SaveLogin(change(2, "Beta|bert|p2|beta.example"), answer);
     if (other.joinable())
         other.join();
+    QVERIFY(theyWrote);
     QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.error().reason));
     QCOMPARE(answer, Answer::Allow);
     QStringList disk = onDisk();
@@ -350,7 +337,7 @@ void TestBrowserBridge::indexFollowsChangedFile()
 {
     const Origin delta = *PageOrigin("https://delta.example");
     QVERIFY(bridge().Index().Matching(delta).empty());
-    QVERIFY(writeUnlocked(f->dataFile(), Start + QStringList{"Delta|dan|pd|delta.example"}));
+    QVERIFY(writeUnlocked(f->dataFile(), Start + QStringList{"Delta|dan|pd|delta.example"}, Key));
     QTRY_VERIFY_WITH_TIMEOUT(bridge().Index().Matching(delta).size() == 1, 10000);
     const qsizetype position = bridge().Index().Matching(delta).front();
     QCOMPARE(bridge().Entries().Item(position).value()->Site, QString("Delta"));

@@ -3,6 +3,7 @@
 // browser frames) to the real window, whose questions the recording desktop
 // answers.
 #include "ui/GuiFixture.h"
+#include "ui/StoreLines.h"
 
 #include "browser/BrowserFile.h"
 #include "browser/BrowserTestClient.h"
@@ -49,21 +50,6 @@ QJsonObject loginsFor(const QString &url)
 int errorCode(const QJsonObject &reply)
 {
     return reply.contains("errorCode") ? reply.value("errorCode").toString().toInt() : -1;
-}
-
-QStringList linesOf(const PassCol &entries)
-{
-    QStringList lines;
-    for (const auto &item : entries)
-        lines << item->RawData();
-    return lines;
-}
-
-// Data.txt written as another program writes it, without the folder's lock.
-bool writeUnlocked(const QString &path, const QStringList &lines)
-{
-    const auto content = StoreFile::Build(DataReader::LoadPlainLines(lines).entries, StoreKey(Key));
-    return content.ok() && writeBytes(path, content.value());
 }
 
 // A browser with the extension: the real host started as the browser starts
@@ -286,8 +272,7 @@ private:
     void lock() { f->mainChild<QAction>("LockAction")->trigger(); }
     QStringList onDisk() const
     {
-        const auto opened = StoreFile::Open(f->dataFile(), Key);
-        return opened ? linesOf(opened.value().store.entries) : QStringList{"(does not open)"};
+        return linesOnDisk(f->dataFile(), Key);
     }
 };
 
@@ -511,7 +496,7 @@ void TestBrowserWindow::idKeptAcrossReread()
     const QString id = before.body->value("entries")[0]["uuid"].toString();
     QCOMPARE(id.size(), 32);
 
-    QVERIFY(writeUnlocked(f->dataFile(), QStringList{"Alpha|al|pw-alpha|alpha.example"} + Start));
+    QVERIFY(writeUnlocked(f->dataFile(), QStringList{"Alpha|al|pw-alpha|alpha.example"} + Start, Key));
     QTRY_VERIFY_WITH_TIMEOUT(f->sitesInMemory().contains("Alpha"), Wait);
     const auto after = b->Call("get-logins", loginsFor("https://site.example/"));
     QVERIFY(after.body);
@@ -639,7 +624,7 @@ void TestBrowserWindow::setLogin()
         f->mainChild<QLineEdit>("eUserName")->setText("typed here");
     }
     const QStringList theirs = Start + QStringList{"Delta|dan|pd|delta.example"};
-    f->platform.whileAsked = [&] { QVERIFY(writeUnlocked(f->dataFile(), theirs)); };
+    f->platform.whileAsked = [&] { QVERIFY(writeUnlocked(f->dataFile(), theirs, Key)); };
     // Allow, then Merge: Enter on both.
     f->platform.answers = {RecordingPlatform::PressDefault, RecordingPlatform::PressDefault};
     const auto reply = b->Call("set-login", {{"url", page},

@@ -1,4 +1,5 @@
 #include "ui/GuiFixture.h"
+#include "ui/StoreLines.h"
 
 #include "crypto/KdfParams.h"
 #include "store/StoreFile.h"
@@ -21,14 +22,6 @@ const QStringList Start = {"Alpha|ann|pa|alpha.example", "Beta|ben|pb|beta.examp
 PassCol entriesOf(const QStringList &lines)
 {
     return DataReader::LoadPlainLines(lines).entries;
-}
-
-QStringList linesOf(const PassCol &entries)
-{
-    QStringList lines;
-    for (const auto &item : entries)
-        lines << item->RawData();
-    return lines;
 }
 
 // Writes a store file in the given format, as another machine would.
@@ -103,8 +96,7 @@ private:
     }
     QStringList onDisk(const QString &password)
     {
-        const auto opened = StoreFile::Open(f->dataFile(), password);
-        return opened ? linesOf(opened.value().store.entries) : QStringList{"(does not open)"};
+        return linesOnDisk(f->dataFile(), password);
     }
     QStringList prompts() const
     {

@@ -34,10 +34,19 @@ if ! command -v firefox-esr >/dev/null || [ ! -f "/usr/share/mozilla/extensions/
     exit 77
 fi
 
+# The test bounds itself well inside CTest's 120 s, so that a step that hangs
+# still ends through cleanup (CTest's own limit kills the script outright, and
+# would leave Firefox, Xvfb and the window running).
+LIMIT=100
+
 WORK="$(mktemp -d)"
 PIDS=()
 FIREFOX_PID=""
+WATCHDOG_PID=""
 cleanup() {
+    trap '' TERM
+    # Ending the watchdog's sleep ends the watchdog before it fires.
+    [ -n "$WATCHDOG_PID" ] && pkill -TERM -P "$WATCHDOG_PID" 2>/dev/null || true
     [ -n "$FIREFOX_PID" ] && kill -- -"$FIREFOX_PID" 2>/dev/null || true
     local pid
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -54,6 +63,13 @@ fail() {
     done
     exit 1
 }
+
+# Past LIMIT seconds the script is told to fail, and its children are ended:
+# a step waits on one of them (Python, xdotool, a sleep), and the shell runs
+# its trap only once that step is over.
+trap 'fail "the test took longer than $LIMIT s"' TERM
+( sleep "$LIMIT" && { kill -TERM $$; pkill -TERM -P $$; } ) &
+WATCHDOG_PID=$!
 
 # A private home and runtime folder: Firefox, the window and the host all
 # find each other there, and nowhere else.
@@ -149,7 +165,8 @@ start_window() {
     local id
     id=$(wait_window '^Password$')
     focus "$id"
-    xdotool type --delay 40 "$MASTER"
+    # Typed from standard input: a password never goes on a command line.
+    printf '%s' "$MASTER" | xdotool type --delay 40 --file -
     xdotool key --delay 60 alt+s
     MAIN=$(wait_window '^Vaultrine$')
 }

@@ -29,9 +29,7 @@ void offerToDeletePlainFile(StoreSession &session, Console &console)
     QString question = QStringLiteral("Your entries are now in the encrypted store. Data.Raw.txt "
                                       "still holds every password in clear.");
     if (!session.Skipped().isEmpty())
-        question += QStringLiteral(" It also holds %1 line(s) that could not be loaded and are "
-                                   "not in the encrypted store; deleting it loses them.")
-                            .arg(session.Skipped().size());
+        question += u' ' + UnloadedLinesWarning(session.Skipped().size());
     if (console.InputIsTerminal() && console.Confirm(question + QStringLiteral(" Delete it now? [y/N]"))) {
         QFile file(plain);
         if (!file.remove())

@@ -378,9 +378,7 @@ void Startup::offerToDeletePlainFile()
     QString prompt = QStringLiteral("Your entries are now in the encrypted store.\n\nData.Raw.txt "
                                     "still holds every password in clear.");
     if (m_plainLinesSkipped > 0)
-        prompt += QStringLiteral(" It also holds %1 line(s) that could not be loaded and are not "
-                                 "in the encrypted store; deleting it loses them.")
-                          .arg(m_plainLinesSkipped);
+        prompt += u' ' + UnloadedLinesWarning(m_plainLinesSkipped);
     // With lines that exist nowhere else, keeping the file is the default.
     const int answer = m_platform.Ask(
             prompt + QStringLiteral(" Delete it now?"),

@@ -34,3 +34,13 @@ QString DescribeSkipped(const QList<SkippedLine> &skipped, SkippedFrom from)
                                 "before it is first rewritten.");
     return lines.join(u'\n');
 }
+
+QString UnloadedLinesWarning(qsizetype count)
+{
+    if (count == 1)
+        return QStringLiteral("It also holds 1 line that could not be loaded and is not in the "
+                              "encrypted store; deleting it loses it.");
+    return QStringLiteral("It also holds %1 lines that could not be loaded and are not in the "
+                          "encrypted store; deleting it loses them.")
+            .arg(count);
+}

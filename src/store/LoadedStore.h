@@ -27,3 +27,7 @@ enum class SkippedFrom { PlainFile, EncryptedFile };
 // One message listing every line that was not loaded and what becomes of
 // them; empty when none was.
 QString DescribeSkipped(const QList<SkippedLine> &skipped, SkippedFrom from);
+
+// Told before Data.Raw.txt is deleted once its entries are encrypted: the
+// plain file's lines that were not loaded exist nowhere else.
+QString UnloadedLinesWarning(qsizetype count);

@@ -18,8 +18,10 @@ void Notes::Append(const QString &label, const QString &value)
         m_text += u'\n';
     m_text += line;
     remember(line);
-    if (!m_labels.contains(label))
+    if (!m_labelSet.contains(label)) {
+        m_labelSet.insert(label);
         m_labels << label;
+    }
 }
 
 void Notes::remember(QStringView text)

@@ -29,6 +29,8 @@ private:
     QString m_text;
     QSet<QString> m_lines;
     QStringList m_labels;
+    QSet<QString> m_labelSet; // m_labels as a set: one lookup per value appended
+
 };
 
 } // namespace NoteLabels

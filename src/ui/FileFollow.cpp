@@ -1,5 +1,7 @@
 #include "ui/FileFollow.h"
 
+#include "Counted.h"
+
 #include "platform/FileLinks.h"
 #include "platform/FileWatch.h"
 #include "startup/SharedState.h"
@@ -110,9 +112,9 @@ QString FileFollow::adoptChangedFile()
     const LoadedStore &store = opened.value()->store;
     // A file cut short or damaged is looked at again on its next change.
     if (!store.skipped.isEmpty())
-        return QStringLiteral("%1 line(s) of Data.txt cannot be loaded: it is damaged, or another "
-                              "program has not finished writing it.")
-                .arg(store.skipped.size());
+        return Counted(store.skipped.size(), QStringLiteral("line"), QStringLiteral("lines"))
+               + QStringLiteral(" of Data.txt cannot be loaded: it is damaged, or another "
+                                "program has not finished writing it.");
     if (store.entries.Count() == 0 && m_state.PassData.Count() > 0)
         return QStringLiteral("Data.txt holds no entries: another program has emptied the store.");
     m_state.AdoptReadEntries(store, contents.value().fingerprint);

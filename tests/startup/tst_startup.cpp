@@ -450,7 +450,7 @@ void TestStartup::skippedLinesReportedOnce()
     f.click("Create");
     f.typePassword("secret", true);
     f.pressStart();
-    QVERIFY(f.platform.questions[1].prompt.contains("1 line(s) that could not be loaded"));
+    QVERIFY(f.platform.questions[1].prompt.contains("1 line that could not be loaded and is not"));
 }
 
 void TestStartup::onlyOneDialog()

@@ -153,6 +153,8 @@ void TestFileFollow::unreadableFileNotAdopted_data()
             << "compatible" << false << "other key"
             << "no longer opens with the master password in use" << changed;
     QTest::newRow("damaged") << "sealed" << false << "damaged" << "it is damaged" << changed;
+    QTest::newRow("a line that does not load")
+            << "compatible" << false << "repeated line" << "1 line of Data.txt cannot be loaded" << changed;
     QTest::newRow("half-written")
             << "sealed" << false << "half" << "Data.txt cannot be read" << "Data.txt cannot be read";
     QTest::newRow("emptied") << "compatible" << false << "empty" << "Data.txt is empty"
@@ -181,6 +183,13 @@ void TestFileFollow::unreadableFileNotAdopted()
         const qsizetype at = bytes.lastIndexOf('\n', bytes.size() - 2) - 5;
         bytes[at] = bytes[at] == 'A' ? 'B' : 'A';
         QVERIFY(writeBytes(target(), bytes));
+    } else if (change == "repeated line") {
+        // Its last entry again: a second entry of one site is not loaded.
+        QByteArray bytes = readBytes(target());
+        if (!bytes.endsWith("\r\n"))
+            bytes += "\r\n";
+        const qsizetype from = bytes.lastIndexOf("\r\n", bytes.size() - 3) + 2;
+        QVERIFY(writeBytes(target(), bytes + bytes.mid(from)));
     } else if (change == "half") {
         // A program that writes in place, caught halfway through a new store.
         const QByteArray whole = readBytes(target());

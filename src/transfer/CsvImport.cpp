@@ -5,6 +5,9 @@
 #include "transfer/CsvReader.h"
 #include "transfer/NoteLabels.h"
 
+#include <QSet>
+#include <QUrl>
+
 #include <algorithm>
 #include <optional>
 
@@ -27,8 +30,17 @@ class Columns {
 public:
     explicit Columns(const QStringList &header)
     {
-        for (const QString &name : header)
-            m_names << name.trimmed().toLower();
+        for (const QString &name : header) {
+            m_headers << name.trimmed();
+            m_names << m_headers.last().toLower();
+        }
+    }
+    qsizetype Count() const { return m_names.size(); }
+    // The column's name as the header writes it, on one line, for a label.
+    QString Header(qsizetype at) const
+    {
+        const QString name = m_headers[at].simplified();
+        return name.isEmpty() ? QStringLiteral("Column %1").arg(at + 1) : name;
     }
     // The first of the "|"-separated names present, or -1.
     qsizetype Index(const QString &names) const
@@ -49,8 +61,49 @@ public:
     }
 
 private:
+    QStringList m_headers;
     QStringList m_names;
 };
+
+// The columns that the layout neither reads nor ignores, in header order. Of
+// names that a column name lists as alternatives, the first present is read;
+// the others are not.
+QList<qsizetype> unknownColumns(const Layout &layout, const Columns &columns)
+{
+    QStringList known{layout.site, layout.userName, layout.password, layout.url, layout.notes,
+                      layout.otp, layout.spareUserName.column, layout.type, layout.archived};
+    for (const CsvLayouts::Labelled &column : layout.labelled)
+        known << column.column;
+    known += layout.ignored;
+    QSet<qsizetype> read;
+    for (const QString &names : known)
+        read.insert(columns.Index(names));
+    QList<qsizetype> unknown;
+    for (qsizetype at = 0; at < columns.Count(); ++at)
+        if (!read.contains(at))
+            unknown << at;
+    return unknown;
+}
+
+// The scheme, host and port of an address: what a browser's form origin
+// repeats of it.
+QString originOf(const QString &url)
+{
+    const QUrl parsed(url.trimmed());
+    if (parsed.scheme().isEmpty() || parsed.host().isEmpty())
+        return QString();
+    const int port = parsed.port();
+    return parsed.scheme() + QStringLiteral("://") + parsed.host()
+            + (port < 0 ? QString() : QStringLiteral(":%1").arg(port));
+}
+
+// Whether the value repeats what the record already stores.
+bool repeats(const Record &r, const QString &value)
+{
+    const QString v = value.trimmed();
+    return v == r.site || v == r.userName || v == r.password || v == r.url || v == r.otp
+            || (!v.isEmpty() && v == originOf(r.url));
+}
 
 // Only the five entities LastPass writes; "&amp;lt;" becomes "&lt;".
 QString decodeEntities(const QString &text)
@@ -175,8 +228,8 @@ QString groupPath(const Layout &layout, const QString &value)
     return value.startsWith(u'/') ? value.sliced(1) : value;
 }
 
-Record fromColumns(const Layout &layout, const Columns &columns, const QStringList &fields,
-                   qsizetype width)
+Record fromColumns(const Layout &layout, const Columns &columns, const QList<qsizetype> &unknown,
+                   const QStringList &fields, qsizetype width)
 {
     Record r;
     r.site = columns.Value(fields, layout.site);
@@ -209,6 +262,9 @@ Record fromColumns(const Layout &layout, const Columns &columns, const QStringLi
         else
             notes.Append(column.label, value);
     }
+    for (const qsizetype at : unknown)
+        if (const QString &value = fields[at]; !repeats(r, value))
+            notes.Append(columns.Header(at), value);
     notes.Append(CsvLayouts::GroupLabel, group);
     r.inNotes = notes.Labels();
     r.notes = notes.Take();
@@ -263,6 +319,7 @@ void readRows(const Layout &layout, const QList<CsvReader::Row> &rows, ReadResul
     const qsizetype width = rows.front().fields.size();
     const bool pairs = layout.flags & CsvLayouts::LabelValuePairs;
     const bool extraCells = layout.flags & CsvLayouts::ExtraCells;
+    const QList<qsizetype> unknown = unknownColumns(layout, columns);
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const CsvReader::Row &row = rows[i];
         if (!pairs && (row.fields.size() < width || (!extraCells && row.fields.size() > width))) {
@@ -277,7 +334,7 @@ void readRows(const Layout &layout, const QList<CsvReader::Row> &rows, ReadResul
             ++out.foldersSkipped;
             continue;
         }
-        Record r = pairs ? fromPairs(row.fields) : fromColumns(layout, columns, row.fields, width);
+        Record r = pairs ? fromPairs(row.fields) : fromColumns(layout, columns, unknown, row.fields, width);
         r.line = row.lineNumber;
         if (const auto why = notKept(kind, r, type)) {
             out.leftOut.append({r.line, *why});

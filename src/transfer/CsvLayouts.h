@@ -56,6 +56,10 @@ struct Layout {
     // The column that marks an archived item, which is not made a live entry.
     QString archived;
     int flags = 0;
+    // Columns that hold nothing of the entry's own: the other keeper's marks,
+    // settings and times. Every column neither read nor named here goes into
+    // the notes under its header.
+    QStringList ignored;
 };
 
 // Every layout, the most specific first.

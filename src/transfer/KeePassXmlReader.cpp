@@ -250,8 +250,9 @@ private:
         targets.reserve(m_entries.size());
         for (const RawEntry &e : m_entries)
             targets.append(e.strings);
-        const KeePassReferences::Resolver resolver(targets);
-        for (const RawEntry &e : m_entries) {
+        KeePassReferences::Resolver resolver(targets);
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const RawEntry &e = m_entries[i];
             const QString title = valueOf(e.strings.fields, QStringLiteral("Title"));
             if (e.deleted) {
                 m_out.leftOut.append({e.line, QStringLiteral("\"%1\" is in the recycle bin; "
@@ -259,7 +260,7 @@ private:
                                                       .arg(title)});
                 continue;
             }
-            m_out.records.append(recordOf(e, resolver));
+            m_out.records.append(recordOf(e, resolver, i));
         }
     }
 
@@ -271,7 +272,31 @@ private:
         return QString();
     }
 
-    Record recordOf(const RawEntry &e, const KeePassReferences::Resolver &resolver)
+    // Why a reference of the field stays as text, for the list of what is left out.
+    static QString unresolved(const QString &field, const QString &title,
+                              const KeePassReferences::Problem &problem)
+    {
+        using KeePassReferences::Unresolvable;
+        switch (problem.why) {
+        case Unresolvable::Missing:
+            return QStringLiteral("the %1 of \"%2\" refers to an entry that is not in the file "
+                                  "(%3); the reference is stored as text.")
+                    .arg(field, title, problem.reference);
+        case Unresolvable::Cycle:
+            return QStringLiteral("the %1 of \"%2\" refers back to itself (%3), directly or "
+                                  "through other references; the reference is stored as text.")
+                    .arg(field, title, problem.reference);
+        case Unresolvable::TooLong:
+            break;
+        }
+        return QStringLiteral("the references in the %1 of \"%2\" resolve to more text than "
+                              "Vaultrine resolves in one file (%3 MiB in all); they are stored as "
+                              "text.")
+                .arg(field, title)
+                .arg(KeePassReferences::MaxResolvedBytes / (1024 * 1024));
+    }
+
+    Record recordOf(const RawEntry &e, KeePassReferences::Resolver &resolver, qsizetype index)
     {
         static const QHash<QString, QString> named{{"Title", "title"},
                                                     {"UserName", "user name"},
@@ -279,18 +304,14 @@ private:
                                                     {"URL", "address"},
                                                     {"Notes", "notes"}};
         KeePassOtpFields::Fields fields;
-        for (const auto &[key, value] : e.strings.fields) {
-            QStringList missing;
-            fields.append({key, resolver.Resolve(value, missing)});
-            for (const QString &reference : missing)
-                m_out.leftOut.append(
-                        {e.line, QStringLiteral("the %1 of \"%2\" refers to an entry that is not "
-                                                "in the file (%3); the reference is stored as "
-                                                "text.")
-                                         .arg(named.value(key, QStringLiteral("field \"%1\"")
-                                                                       .arg(key)),
-                                              valueOf(e.strings.fields, QStringLiteral("Title")),
-                                              reference)});
+        const QString title = valueOf(e.strings.fields, QStringLiteral("Title"));
+        for (qsizetype f = 0; f < e.strings.fields.size(); ++f) {
+            const QString &key = e.strings.fields[f].first;
+            const KeePassReferences::Resolved &resolved = resolver.Resolve(index, f);
+            fields.append({key, resolved.value});
+            const QString field = named.value(key, QStringLiteral("field \"%1\"").arg(key));
+            for (const KeePassReferences::Problem &problem : resolved.problems)
+                m_out.leftOut.append({e.line, unresolved(field, title, problem)});
         }
         Record r;
         r.line = e.line;

@@ -12,14 +12,16 @@
 // notes under a label, the path of the entry's group below the root last.
 // Field references are resolved where their target is in the file. Listed as
 // left out: the entries of the recycle bin (the group Meta's RecycleBinUUID
-// names), each entry's history versions and attachments, and references whose
-// target is not in the file. A value still marked Protected="True" is still
-// encrypted (the XML inside a database rather than an export) and refuses
-// the file; a caller that has decrypted the inner stream hands the values in
-// clear without that mark. Read with QXmlStreamReader, one token at a time: no
-// entity is read but the five that XML predefines and character references,
-// and groups nest at most MaxGroupDepth levels, so that a hostile file is
-// refused with its line instead of exhausting the stack.
+// names), each entry's history versions and attachments, and each reference
+// that stays as text: its target is not in the file, it leads back to itself,
+// or the file's references resolve to more than KeePassReferences bounds. A
+// value still marked Protected="True" is still encrypted (the XML inside a
+// database rather than an export) and refuses the file; a caller that has
+// decrypted the inner stream hands the values in clear without that mark.
+// Read with QXmlStreamReader, one token at a time: no entity is read but the
+// five that XML predefines and character references, and groups nest at most
+// MaxGroupDepth levels, so that a hostile file is refused with its line
+// instead of exhausting the stack.
 namespace KeePassXmlReader {
 
 // The root group is the first level.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,8 +108,9 @@ void TestCliKdbx::importsKeePassXCDatabase()
     QVERIFY(storedEntries(dir.path(), Master).contains(QStringLiteral("Shop\tdave\tshop-secret\t")));
 }
 
-// What becomes of an attachment is the KeePass XML reader's to say; the
-// entries arrive either way.
+// An attachment is not stored: the entries arrive, the attachment is listed
+// by its name and its entry's title, and the exit status says something was
+// left out.
 void TestCliKdbx::attachmentsDoNotStopTheImport()
 {
     const QString database = m_work.filePath(QStringLiteral("attached.kdbx"));
@@ -122,7 +124,12 @@ void TestCliKdbx::attachmentsDoNotStopTheImport()
     QTemporaryDir dir;
     const CliResult r = runCli(dir.path(), {QStringLiteral("import"), database},
                                lines({Master.toUtf8(), DatabasePassword}));
-    QVERIFY2(r.status == 0 || r.status == 4, qPrintable(r.err));
+    QVERIFY2(r.status == 4, qPrintable(r.err));
+    static const QRegularExpression listed(QStringLiteral(
+            "^vaultrine-cli: Left out, line \\d+: the attachment \"note\\.txt\" of \"Bank\" is not "
+            "imported; save it from the keeper that wrote the file\\.$"),
+            QRegularExpression::MultilineOption);
+    QVERIFY2(listed.match(r.err).hasMatch(), qPrintable(r.err));
     QCOMPARE(storedEntries(dir.path(), Master).size(), 2);
 }
 

@@ -210,6 +210,28 @@ void TestCliTransfer::importSaysWhatItStoredAndLeftOut_data()
             << 4 << Entries{{"Shop", "me", "pw", "https://shop.example", "", ""}}
             << QStringList{"Left out, line 3: \"Visa\" is a card; Vaultrine keeps logins and notes "
                            "only."};
+    QTest::newRow("a column no layout reads kept in the notes under its header, said, exit 0")
+            << QByteArray("name,url,username,password,note,security question\n"
+                          "Bank,https://bank.example,me,pw,,first pet\n")
+            << 0
+            << Entries{{"Bank", "me", "pw", "https://bank.example", "security question: first pet", ""}}
+            << QStringList{"Stored in the notes under a label, having no field of their own: "
+                           "security question (1 entry).",
+                           "Imported 1 entry from the browser export."};
+    const QString self = QStringLiteral("{REF:P@I:000102030405060708090A0B0C0D0E0F}");
+    QTest::newRow("KeePass XML: a password that refers to itself stored as text, listed once")
+            << QByteArray("<?xml version=\"1.0\"?><KeePassFile><Root><Group><Name>R</Name>\n"
+                          "<Entry><UUID>AAECAwQFBgcICQoLDA0ODw==</UUID>"
+                          "<String><Key>Title</Key><Value>Loop</Value></String>"
+                          "<String><Key>Password</Key><Value>")
+                       + self.repeated(4).toUtf8()
+                       + "</Value></String></Entry></Group></Root></KeePassFile>"
+            << 4 << Entries{{"Loop", "", self.repeated(4), "", "", ""}}
+            << QStringList{"Left out, line 2: the password of \"Loop\" refers back to itself ("
+                                   + self + "), directly or through other references; the "
+                                            "reference is stored as text.",
+                           "Imported 1 entry from the KeePass XML export; 1 item left out, listed "
+                           "above."};
 }
 
 void TestCliTransfer::importSaysWhatItStoredAndLeftOut()

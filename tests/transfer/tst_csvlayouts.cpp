@@ -15,6 +15,8 @@ private slots:
     void refused();
     void separator_data();
     void separator();
+    void unknownColumns_data();
+    void unknownColumns();
 };
 
 // line, site, user name, password, address, notes, one-time password
@@ -218,9 +220,9 @@ void TestCsvLayouts::separator_data()
     QTest::newRow("a header that splits by ; only")
             << "\"name\";\"url\";\"username\";\"password\"\nA;a.example;me;pw\n"
             << Rows{{"2", "A", "me", "pw", "a.example", "", ""}} << Lines{};
-    QTest::newRow("a header whose last name is quoted over two lines")
+    QTest::newRow("a header whose last name is quoted over two lines, one line as a label")
             << "name,url,username,password,\"extra\ninfo\"\nA,a.example,me,pw,x\n"
-            << Rows{{"3", "A", "me", "pw", "a.example", "", ""}} << Lines{};
+            << Rows{{"3", "A", "me", "pw", "a.example", "extra info: x", ""}} << Lines{};
     QTest::newRow("a row of the wrong width does not block the others")
             << "name,url,username,password\nA,u,n\nB,u,n,p\n"
             << Rows{{"3", "B", "n", "p", "u", "", ""}} << Lines{2};
@@ -238,6 +240,69 @@ void TestCsvLayouts::separator()
     for (const Transfer::LeftOut &item : read.value().leftOut)
         left << item.line;
     QCOMPARE(left, leftOut);
+}
+
+
+void TestCsvLayouts::unknownColumns_data()
+{
+    QTest::addColumn<QString>("csv");
+    // site, user name, notes, the labels the notes gained joined by "|"
+    QTest::addColumn<Rows>("rows");
+
+    QTest::newRow("Bitwarden: a new column kept, favourite and reprompt marks not")
+            << "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+               "login_password,login_totp,login_passkey\n"
+               ",1,login,Mail,,,1,https://m.example,me,pw,,pk-1\n"
+            << Rows{{"Mail", "me", "login_passkey: pk-1", "login_passkey"}};
+    QTest::newRow("KeePassXC: tags kept; icon and times not")
+            << "Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,Created,Tags\n"
+               "Root,Forum,fan,pw,,hi,,3,2024-01-01,2024-01-01,\"a,b\"\n"
+            << Rows{{"Forum", "fan", "hi\nTags: a,b", "Tags"}};
+    QTest::newRow("Firefox: a form origin other than the address's kept; ids and times not")
+            << "url,username,password,httpRealm,formActionOrigin,guid,timeCreated,timeLastUsed,"
+               "timePasswordChanged\n"
+               "https://shop.example/login,me,pw,,https://shop.example,{1},1,2,3\n"
+               "https://app.example:8443/,you,pw,,https://auth.example,{2},1,2,3\n"
+            << Rows{{"", "me", "", ""},
+                    {"", "you", "formActionOrigin: https://auth.example", "formActionOrigin"}};
+    QTest::newRow("browser: of note and notes, the second is kept")
+            << "name,url,username,password,note,notes\nSite,https://s.example,u,pw,first,second\n"
+            << Rows{{"Site", "u", "first\nnotes: second", "notes"}};
+    QTest::newRow("LastPass: its favourite mark not kept, a new column decoded as the others")
+            << "url,username,password,totp,extra,name,grouping,fav,attachnote\n"
+               "https://a.example,u,pw,,,A,,1,see &amp; keep\n"
+            << Rows{{"A", "u", "attachnote: see & keep", "attachnote"}};
+    QTest::newRow("NordPass without a type column: email is the user name, else kept")
+            << "name,url,username,password,note,cardholdername,cardnumber,cvc,expirydate,"
+               "zipcode,folder,full_name,phone_number,email,address1,address2,city,country,state\n"
+               "Shop,https://s.example,,pw,,,,,,,,,,me@example.com,,,,,\n"
+               "Bank,https://b.example,jo,pw,,,,,,,,,,jo@example.com,,,,,\n"
+            << Rows{{"Shop", "me@example.com", "", ""},
+                    {"Bank", "jo", "Email: jo@example.com", "Email"}};
+    QTest::newRow("1Password: its favourite mark not kept; a column empty in every row adds "
+                  "nothing; a column without a name by its place")
+            << "Title,Url,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes,Vault,,Spare\n"
+               "GitHub,https://github.com,octocat,pw,,true,false,,n,Work,x,\n"
+               "Mail,https://m.example,me,pw,,false,false,,,,,\n"
+            << Rows{{"GitHub", "octocat", "n\nVault: Work\nColumn 11: x", "Vault|Column 11"},
+                    {"Mail", "me", "", ""}};
+    QTest::newRow("Proton Pass: its times not kept, a new column before the group")
+            << "type,name,url,username,password,note,totp,createTime,modifyTime,vault,passkey\n"
+               "login,Proton,https://p.example,me,pw,,,1700000000,1700000000,Personal,pk\n"
+            << Rows{{"Proton", "me", "passkey: pk\nGroup: Personal", "passkey|Group"}};
+}
+
+void TestCsvLayouts::unknownColumns()
+{
+    QFETCH(QString, csv);
+    QFETCH(Rows, rows);
+    const auto read = ImportFile::Read(csv.toUtf8());
+    QVERIFY2(read, qPrintable(read ? QString() : read.error().reason));
+    QCOMPARE(read.value().leftOut.size(), 0);
+    Rows got;
+    for (const Transfer::Record &r : read.value().records)
+        got << QStringList{r.site, r.userName, r.notes, r.inNotes.join(u'|')};
+    QCOMPARE(got, rows);
 }
 
 QTEST_APPLESS_MAIN(TestCsvLayouts)

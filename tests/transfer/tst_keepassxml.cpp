@@ -80,6 +80,30 @@ QString uri(const QString &title, const QString &secret, const QString &rest = Q
             + (rest.isEmpty() ? QStringLiteral("&period=30&digits=6&algorithm=SHA1") : rest);
 }
 
+// The UUID of entry number n as the file writes it, and a reference to its field.
+QString uuidOf(int n)
+{
+    return QString::fromLatin1(QByteArray(16, char(n)).toBase64());
+}
+
+QString ref(char wanted, int n)
+{
+    return QStringLiteral("{REF:%1@I:%2}")
+            .arg(QChar::fromLatin1(wanted))
+            .arg(QString::fromLatin1(QByteArray(16, char(n)).toHex().toUpper()));
+}
+
+// Entries 0 to last titled "E0"... whose passwords each hold the one before
+// four times, the first holding first.
+QString fanOut(int last, const QString &first)
+{
+    QString entries = entryWith(uuidOf(0), field("Title", "E0") + field("Password", first));
+    for (int n = 1; n <= last; ++n)
+        entries += entryWith(uuidOf(n), field("Title", QStringLiteral("E%1").arg(n))
+                                                 + field("Password", ref('P', n - 1).repeated(4)));
+    return entries;
+}
+
 const QString Rfc = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
 
 Rows rowsOf(const Transfer::ReadResult &read)
@@ -165,6 +189,60 @@ void TestKeePassXml::read_data()
             << QStringList{"the address of \"Shop\" refers to an entry that is not in the file "
                            "({REF:A@I:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF}); the reference is stored "
                            "as text."};
+    const QString self = ref('P', 1);
+    QTest::newRow("a field that refers to itself four times, listed once")
+            << file(entryWith(uuidOf(1), field("Title", "Loop") + field("UserName", ref('U', 1))
+                                                 + field("Password", "x" + self.repeated(4))))
+            << Rows{{"2", "Loop", ref('U', 1), "x" + self.repeated(4), "", "", ""}}
+            << QStringList{"the user name of \"Loop\" refers back to itself (" + ref('U', 1)
+                                   + "), directly or through other references; the reference is "
+                                     "stored as text.",
+                           "the password of \"Loop\" refers back to itself (" + self
+                                   + "), directly or through other references; the reference is "
+                                     "stored as text."};
+    QTest::newRow("two entries that refer to each other, a third that refers to one of them")
+            << file(entryWith(uuidOf(1), field("Title", "A") + field("Password", ref('P', 2)))
+                    + entryWith(uuidOf(2), field("Title", "B") + field("Password", "b" + ref('P', 1)))
+                    + entryWith(uuidOf(3), field("Title", "C") + field("UserName", ref('T', 1))
+                                                   + field("Password", ref('P', 2))))
+            << Rows{{"2", "A", "", ref('P', 2), "", "", ""},
+                    {"2", "B", "", "b" + ref('P', 1), "", "", ""},
+                    {"2", "C", "A", "b" + ref('P', 1), "", "", ""}}
+            << QStringList{"the password of \"A\" refers back to itself (" + ref('P', 2)
+                                   + "), directly or through other references; the reference is "
+                                     "stored as text.",
+                           "the password of \"B\" refers back to itself (" + ref('P', 1)
+                                   + "), directly or through other references; the reference is "
+                                     "stored as text."};
+    QString chain = entryWith(uuidOf(0), field("Title", "E0") + field("UserName", "end"));
+    Rows chained{{"2", "E0", "end", "", "", "", ""}};
+    for (int n = 1; n <= 12; ++n) {
+        chain += entryWith(uuidOf(n), field("Title", QStringLiteral("E%1").arg(n))
+                                              + field("UserName", ref('U', n - 1) + "."));
+        chained << QStringList{"2", QStringLiteral("E%1").arg(n),
+                               "end" + QString(".").repeated(n), "", "", "", ""};
+    }
+    QTest::newRow("a chain of 12 references resolves") << file(chain) << chained << QStringList{};
+    Rows fanned;
+    for (int n = 0; n <= 7; ++n)
+        fanned << QStringList{"2", QStringLiteral("E%1").arg(n),
+                              "", QString("ab").repeated(1 << (2 * n)), "", "", ""};
+    QTest::newRow("each of 8 entries holds the one before four times")
+            << file(fanOut(7, "ab")) << fanned << QStringList{};
+    // 1,024 characters four times over and over: the eighth entry would add
+    // 16 Mi characters, 32 MiB, past the bound with all before it.
+    const QString kilo(1024, u'k');
+    Rows bounded;
+    for (int n = 0; n <= 6; ++n)
+        bounded << QStringList{"2", QStringLiteral("E%1").arg(n), "",
+                               kilo.repeated(1 << (2 * n)), "", "", ""};
+    bounded << QStringList{"2", "E7", "", ref('P', 6).repeated(4), "", "", ""}
+            << QStringList{"2", "E8", "", ref('P', 6).repeated(16), "", "", ""};
+    QTest::newRow("references that resolve to more than the bound are stored as text")
+            << file(fanOut(8, kilo)) << bounded
+            << QStringList{"the references in the password of \"E7\" resolve to more text than "
+                           "Vaultrine resolves in one file (16 MiB in all); they are stored as "
+                           "text."};
     QTest::newRow("one-time passwords of KeePass 2, KeeOtp, KeeTrayTOTP and KeePassXC")
             << file(entry("Base32", field("TimeOtp-Secret-Base32", "JBSW Y3DP EHPK 3PXP")
                                             + field("TimeOtp-Length", "8")

@@ -68,7 +68,7 @@ void TestCliImportFormats::imports_data()
     QTest::newRow("Keeper with --format keeper: a card left out, exit 4")
             << "keeper.csv" << QStringList{"--format", "keeper"} << 4
             << Entries{{"Twitter", "me@example.com", "123456", "https://twitter.com",
-                        "These are some notes\nGroup: Personal/Social\nAPI Key: 5555",
+                        "These are some notes\nAPI Key: 5555\nGroup: Personal/Social",
                         "otpauth://totp/Keeper:me@example.com?secret=" + T + "&issuer=Keeper"},
                        {"Bank", "jdoe", "pa,ss\"w", "https://bank.example",
                         "two\nlines\nGroup: Personal/Family", ""}}
@@ -84,9 +84,9 @@ void TestCliImportFormats::imports_data()
     QTest::newRow("Bitwarden JSON: items without a line are listed by title")
             << "bitwarden.json" << QStringList{} << 4
             << Entries{{"Twitter", "me@example.com", "pw1", "https://twitter.com",
-                        "personal account\nURL: https://x.com\nGroup: Social\nNickname: birdy\n"
+                        "personal account\nURL: https://x.com\nNickname: birdy\n"
                         "Recovery code: R3C0-V3RY\nVerified: true\n"
-                        "login-field: (linked to the user name)",
+                        "login-field: (linked to the user name)\nGroup: Social",
                         T},
                        {"Wifi code", "", "", "", "The code is 1234", ""},
                        {"GitLab", "dev", "p\"w,2", "https://gitlab.example", "Group: Work/Dev",

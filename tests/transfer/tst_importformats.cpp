@@ -1,4 +1,6 @@
 #include "transfer/ImportFile.h"
+#include "transfer/KeePassXmlReader.h"
+#include "transfer/KeePassXmlWriter.h"
 #include "transfer/OnePux.h"
 
 #include <QFile>
@@ -11,7 +13,8 @@
 // Enpass's JSON, 1Password's 1PUX archive, Keeper's and Dashlane's older
 // header-less CSV, and Zoho Vault's CSV with its secrets in one cell; each read
 // from a small fixture written from the product's documented format, every
-// field of every record and every item left out compared exactly.
+// field of every record and every item left out compared exactly, and the
+// records exported as KeePass XML and read back.
 class TestImportFormats : public QObject {
     Q_OBJECT
 private slots:
@@ -111,9 +114,9 @@ void TestImportFormats::read_data()
                   "keys, passkeys and history listed")
             << fixture("bitwarden.json") << "" << "Bitwarden JSON"
             << Rows{{"0", "Twitter", "me@example.com", "pw1", "https://twitter.com",
-                     "personal account\nURL: https://x.com\nGroup: Social\nNickname: birdy\n"
+                     "personal account\nURL: https://x.com\nNickname: birdy\n"
                      "Recovery code: R3C0-V3RY\nVerified: true\n"
-                     "login-field: (linked to the user name)",
+                     "login-field: (linked to the user name)\nGroup: Social",
                      T},
                     {"0", "Wifi code", "", "", "", "The code is 1234", ""},
                     {"0", "GitLab", "dev", "p\"w,2", "https://gitlab.example", "Group: Work/Dev",
@@ -126,7 +129,7 @@ void TestImportFormats::read_data()
     QTest::newRow("Bitwarden organization JSON: collections are the group")
             << fixture("bitwarden-org.json") << "" << "Bitwarden JSON"
             << Rows{{"0", "Build server", "ci", "ci-pw", "https://ci.example",
-                     "ci only\nGroup: Engineering, Ops/On call\nToken: t0k3n", ""},
+                     "ci only\nToken: t0k3n\nGroup: Engineering, Ops/On call", ""},
                     {"0", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", ""}}
             << Reasons{"0: the password history of \"Build server\" (1 earlier password) is not "
                        "kept."};
@@ -172,7 +175,7 @@ void TestImportFormats::read_data()
     QTest::newRow("Keeper CSV: folders, shared folder, custom fields, TFC:Keeper; a card left out")
             << fixture("keeper.csv") << "keeper" << "Keeper"
             << Rows{{"1", "Twitter", "me@example.com", "123456", "https://twitter.com",
-                     "These are some notes\nGroup: Personal/Social\nAPI Key: 5555",
+                     "These are some notes\nAPI Key: 5555\nGroup: Personal/Social",
                      "otpauth://totp/Keeper:me@example.com?secret=" + T + "&issuer=Keeper"},
                     {"2", "Bank", "jdoe", "pa,ss\"w", "https://bank.example",
                      "two\nlines\nGroup: Personal/Family", ""}}
@@ -206,6 +209,22 @@ void TestImportFormats::read()
     QCOMPARE(read.value().product, product);
     QCOMPARE(rowsOf(read.value()), rows);
     QCOMPARE(reasonsOf(read.value()), leftOut);
+
+    // The group line is the last of the notes, so an export as KeePass XML puts
+    // the entry into its group, and reading that back gives the same notes.
+    const auto xml = KeePassXmlWriter::Write(read.value().records);
+    QVERIFY2(xml, qPrintable(xml ? QString() : xml.error().reason));
+    const auto back = KeePassXmlReader::Read(xml.value());
+    QVERIFY2(back, qPrintable(back ? QString() : back.error().reason));
+    QCOMPARE(back.value().records.size(), read.value().records.size());
+    for (const Transfer::Record &r : read.value().records) {
+        const auto again = std::find_if(back.value().records.cbegin(), back.value().records.cend(),
+                                        [&](const Transfer::Record &b) { return b.site == r.site; });
+        QVERIFY2(again != back.value().records.cend(), qPrintable(r.site));
+        QVERIFY2(again->SameFields(r), qPrintable(r.site + u'\n' + again->notes));
+        const bool grouped = r.notes.contains(QStringLiteral("Group: "));
+        QVERIFY2(again->inNotes.contains(QStringLiteral("Group")) == grouped, qPrintable(r.site));
+    }
 }
 
 void TestImportFormats::refused_data()

@@ -96,6 +96,7 @@ public:
         }
         // Last, where an export as KeePass XML looks for the group.
         notes.Append(QStringLiteral("Group"), groupOf(item));
+        r.inNotes = notes.Labels();
         r.notes = notes.Take();
         if (const qsizetype earlier = array(item, "passwordHistory").size())
             leftOut(LeftOutReasons::History(title, earlier));

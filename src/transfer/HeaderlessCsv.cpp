@@ -76,6 +76,7 @@ void readKeeper(const CsvReader::Row &row, ReadResult &out)
         notes.Append(QStringLiteral("Type"), type);
     // Last, where an export as KeePass XML looks for the group.
     notes.Append(QStringLiteral("Group"), keeperGroup(f.value(0), f.value(6)));
+    r.inNotes = notes.Labels();
     r.notes = notes.Take();
     out.records.append(std::move(r));
 }

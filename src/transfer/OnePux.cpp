@@ -116,6 +116,7 @@ private:
             tags << tag.toString();
         notes.Append(QStringLiteral("Tags"), tags.join(QStringLiteral(", ")));
         notes.Append(QStringLiteral("Group"), group);
+        r.inNotes = notes.Labels();
         r.notes = notes.Take();
         if (const qsizetype earlier = array(details, "passwordHistory").size())
             leftOut(LeftOutReasons::History(title, earlier));

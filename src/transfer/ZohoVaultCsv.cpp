@@ -121,6 +121,7 @@ Result<ReadResult> Read(const QString &text)
         notes.Append(QStringLiteral("Tags"), columns.Value(row.fields, {"tags"}));
         notes.Append(QStringLiteral("Group"),
                      columns.Value(row.fields, {"chambername", "folder name"}));
+        r.inNotes = notes.Labels();
         r.notes = notes.Take();
         out.records.append(std::move(r));
     }

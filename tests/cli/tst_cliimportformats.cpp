@@ -81,7 +81,8 @@ void TestCliImportFormats::imports_data()
             << Entries{{"Example", "me", "pw", "example.com", "", ""},
                        {"Forum", "fan", "p,w", "https://forum.example", "a \"quoted\" note", ""}}
             << QStringList{"Left out, line 3: the row has 6 fields"};
-    QTest::newRow("Bitwarden JSON: items without a line are listed by title")
+    QTest::newRow("Bitwarden JSON: items without a line are listed by title, what went into the "
+                  "notes said")
             << "bitwarden.json" << QStringList{} << 4
             << Entries{{"Twitter", "me@example.com", "pw1", "https://twitter.com",
                         "personal account\nURL: https://x.com\nNickname: birdy\n"
@@ -94,6 +95,9 @@ void TestCliImportFormats::imports_data()
             << QStringList{"Left out: the password history of \"Twitter\" (2 earlier passwords) "
                            "is not kept.",
                            "Left out: \"Visa\" is a card; Vaultrine keeps logins and notes only.",
+                           "Stored in the notes under a label, having no field of their own: "
+                           "URL (1 entry), Nickname (1 entry), Recovery code (1 entry), "
+                           "Verified (1 entry), login-field (1 entry), Group (2 entries).",
                            "Imported 3 entries from the Bitwarden JSON export; 5 items left out"};
     QTest::newRow("1PUX: archived and trashed items are not made live")
             << "1pux" << QStringList{} << 4

@@ -26,7 +26,8 @@ private slots:
     void archiveLimits();
 };
 
-// line, site, user name, password, address, notes, one-time password
+// line, site, user name, password, address, notes, one-time password, and the
+// labels under which the notes took what the record has no field for
 using Rows = QList<QStringList>;
 // "LINE: REASON", line 0 for an item of a JSON file
 using Reasons = QStringList;
@@ -83,7 +84,7 @@ Rows rowsOf(const Transfer::ReadResult &read)
     Rows rows;
     for (const Transfer::Record &r : read.records)
         rows << QStringList{QString::number(r.line), r.site, r.userName, r.password, r.url,
-                            r.notes, r.otp};
+                            r.notes, r.otp, r.inNotes.join(QStringLiteral(", "))};
     return rows;
 }
 
@@ -117,10 +118,10 @@ void TestImportFormats::read_data()
                      "personal account\nURL: https://x.com\nNickname: birdy\n"
                      "Recovery code: R3C0-V3RY\nVerified: true\n"
                      "login-field: (linked to the user name)\nGroup: Social",
-                     T},
-                    {"0", "Wifi code", "", "", "", "The code is 1234", ""},
+                     T, "URL, Nickname, Recovery code, Verified, login-field, Group"},
+                    {"0", "Wifi code", "", "", "", "The code is 1234", "", ""},
                     {"0", "GitLab", "dev", "p\"w,2", "https://gitlab.example", "Group: Work/Dev",
-                     "otpauth://totp/GitLab:dev?secret=" + T + "&issuer=GitLab"}}
+                     "otpauth://totp/GitLab:dev?secret=" + T + "&issuer=GitLab", "Group"}}
             << Reasons{"0: the password history of \"Twitter\" (2 earlier passwords) is not kept.",
                        "0: the passkey of \"GitLab\" is not kept; sign in with its password, or "
                        "make a new passkey.",
@@ -129,25 +130,28 @@ void TestImportFormats::read_data()
     QTest::newRow("Bitwarden organization JSON: collections are the group")
             << fixture("bitwarden-org.json") << "" << "Bitwarden JSON"
             << Rows{{"0", "Build server", "ci", "ci-pw", "https://ci.example",
-                     "ci only\nToken: t0k3n\nGroup: Engineering, Ops/On call", ""},
-                    {"0", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", ""}}
+                     "ci only\nToken: t0k3n\nGroup: Engineering, Ops/On call", "", "Token, Group"},
+                    {"0", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", "",
+                     "Group"}}
             << Reasons{"0: the password history of \"Build server\" (1 earlier password) is not "
                        "kept."};
     QTest::newRow("Bitwarden organization CSV: collections, no folder or favorite")
             << fixture("bitwarden-org.csv") << "" << "Bitwarden"
             << Rows{{"2", "Build server", "ci", "ci-pw", "https://ci.example",
                      "ci only\nURL: https://ci2.example\nFields: Token: t0k3n\nGroup: Engineering",
-                     T},
-                    {"3", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", ""}}
+                     T, "URL, Fields, Group"},
+                    {"3", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", "",
+                     "Group"}}
             << Reasons{"4: \"Corporate card\" is of type card; Vaultrine keeps logins and notes "
                        "only."};
     QTest::newRow("Enpass JSON: typed fields, folder path; card, trash, archive, attachment "
                   "listed")
             << fixture("enpass.json") << "" << "Enpass JSON"
             << Rows{{"0", "Guy's site", "guy", "3\\9q,Fb", "https://guy.example",
-                     "note text\nE-mail: guy@example.com\nAnswer: blue\nGroup: Business/Mail", T},
-                    {"0", "Mail only", "only@example.com", "pw2", "", "", ""},
-                    {"0", "just a secure note", "", "", "", "super secret content", ""}}
+                     "note text\nE-mail: guy@example.com\nAnswer: blue\nGroup: Business/Mail", T,
+                     "E-mail, Answer, Group"},
+                    {"0", "Mail only", "only@example.com", "pw2", "", "", "", ""},
+                    {"0", "just a secure note", "", "", "", "super secret content", "", ""}}
             << Reasons{"0: the file \"backup-codes.txt\" attached to \"Guy's site\" is not kept.",
                        notKept("Visa", "a credit card"),
                        "0: \"Deleted login\" is in the trash; it is not made a live entry.",
@@ -163,9 +167,10 @@ void TestImportFormats::read_data()
                      "https://www.example.com/login",
                      "my main login\nURL: https://m.example.com\nremember: ✓\nPIN: 4321\n"
                      "recovery email: backup@example.com\nTags: web, main\nGroup: Personal",
-                     "otpauth://totp/Example:wendy?secret=" + T + "&issuer=Example"},
-                    {"0", "Router admin", "", "just-a-password", "", "Group: Personal", ""},
-                    {"0", "Door", "", "", "", "door code 42\nGroup: Personal", ""}}
+                     "otpauth://totp/Example:wendy?secret=" + T + "&issuer=Example",
+                     "URL, remember, PIN, recovery email, Tags, Group"},
+                    {"0", "Router admin", "", "just-a-password", "", "Group: Personal", "", "Group"},
+                    {"0", "Door", "", "", "", "door code 42\nGroup: Personal", "", "Group"}}
             << Reasons{"0: the file \"recovery.pdf\" attached to \"Example\" is not kept.",
                        "0: the password history of \"Example\" (3 earlier passwords) is not kept.",
                        "0: \"Old shop\" is archived; it is not made a live entry.",
@@ -176,23 +181,26 @@ void TestImportFormats::read_data()
             << fixture("keeper.csv") << "keeper" << "Keeper"
             << Rows{{"1", "Twitter", "me@example.com", "123456", "https://twitter.com",
                      "These are some notes\nAPI Key: 5555\nGroup: Personal/Social",
-                     "otpauth://totp/Keeper:me@example.com?secret=" + T + "&issuer=Keeper"},
+                     "otpauth://totp/Keeper:me@example.com?secret=" + T + "&issuer=Keeper",
+                     "API Key, Group"},
                     {"2", "Bank", "jdoe", "pa,ss\"w", "https://bank.example",
-                     "two\nlines\nGroup: Personal/Family", ""}}
+                     "two\nlines\nGroup: Personal/Family", "", "Group"}}
             << Reasons{"4: \"Visa\" is a record of type bankCard; Vaultrine keeps logins and "
                        "notes only."};
     QTest::newRow("Dashlane's older CSV: five fields a login, other rows left out")
             << fixture("dashlane-legacy.csv") << "dashlane-legacy" << "Dashlane (older)"
-            << Rows{{"1", "Example", "me", "pw", "example.com", "", ""},
-                    {"2", "Forum", "fan", "p,w", "https://forum.example", "a \"quoted\" note", ""}}
+            << Rows{{"1", "Example", "me", "pw", "example.com", "", "", ""},
+                    {"2", "Forum", "fan", "p,w", "https://forum.example", "a \"quoted\" note", "",
+                     ""}}
             << Reasons{"3: the row has 6 fields, and a login of Dashlane's older export has 5 "
                        "(title, website, login, password, note); the other kinds of item it "
                        "writes are not read."};
     QTest::newRow("Zoho Vault CSV: the secret's lines, custom data, chamber")
             << fixture("zohovault.csv") << "" << "Zoho Vault"
             << Rows{{"2", "GitHub", "octo", "pa:ss", "https://github.com",
-                     "My notes\nDescription: Code hosting\nRecovery: abc-def\nGroup: Work", ""},
-                    {"5", "Server", "root", "toor", "", "Type: Unix", ""}}
+                     "My notes\nDescription: Code hosting\nRecovery: abc-def\nGroup: Work", "",
+                     "Description, Recovery, Group"},
+                    {"5", "Server", "root", "toor", "", "Type: Unix", "", "Type"}}
             << Reasons{};
 }
 

@@ -202,6 +202,20 @@ void TestImportFormats::read_data()
                      "Description, Recovery, Group"},
                     {"5", "Server", "root", "toor", "", "Type: Unix", "", "Type"}}
             << Reasons{};
+    QTest::newRow("Zoho Vault CSV: a secret's line without a name is a field")
+            << QByteArray("Password Name,SecretData\nNas,\"User Name:admin\n :4711\"\n") << ""
+            << "Zoho Vault" << Rows{{"2", "Nas", "admin", "", "", "Field: 4711", "", "Field"}}
+            << Reasons{};
+    QTest::newRow("1Password 1PUX: fields without a name are fields")
+            << zipOf({{"export.data",
+                       R"({"accounts": [{"vaults": [{"attrs": {"name": "V"}, "items": [
+                           {"overview": {"title": "Nas"},
+                            "details": {"loginFields": [{"value": "pin 1"}],
+                                        "sections": [{"fields": [{"value": {"string": "2"}}]}]}}
+                       ]}]}]})"}})
+            << "" << "1Password 1PUX"
+            << Rows{{"0", "Nas", "", "", "", "Field: pin 1\nField: 2\nGroup: V", "", "Field, Group"}}
+            << Reasons{};
 }
 
 void TestImportFormats::read()

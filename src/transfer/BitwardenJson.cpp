@@ -89,12 +89,14 @@ public:
         NoteLabels::Notes notes(string(item, "notes"));
         if (type == Login)
             readLogin(item.value(QLatin1String("login")).toObject(), title, r, notes);
-        notes.Append(QStringLiteral("Group"), groupOf(item));
         for (const QJsonValue &field : array(item, "fields")) {
             const QJsonObject f = field.toObject();
             const QString name = string(f, "name");
             notes.Append(name.isEmpty() ? QStringLiteral("Field") : name, fieldValue(f));
         }
+        // Last, where an export as KeePass XML looks for the group.
+        notes.Append(QStringLiteral("Group"), groupOf(item));
+        r.inNotes = notes.Labels();
         r.notes = notes.Take();
         if (const qsizetype earlier = array(item, "passwordHistory").size())
             leftOut(LeftOutReasons::History(title, earlier));

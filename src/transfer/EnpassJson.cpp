@@ -120,6 +120,7 @@ Result<ReadResult> Read(const QJsonObject &root)
             groups << folders.Path(uuid.toString());
         groups.removeAll(QString());
         notes.Append(QStringLiteral("Group"), groups.join(QStringLiteral(", ")));
+        r.inNotes = notes.Labels();
         r.notes = notes.Take();
         for (const QJsonValue &attachment : array(item, "attachments"))
             out.leftOut.append(

@@ -54,7 +54,6 @@ void readKeeper(const CsvReader::Row &row, ReadResult &out)
     r.password = f.value(3);
     r.url = f.value(4);
     NoteLabels::Notes notes(f.value(5));
-    notes.Append(QStringLiteral("Group"), keeperGroup(f.value(0), f.value(6)));
     QString type;
     for (qsizetype i = 7; i < f.size(); i += 2) {
         const QString name = f[i];
@@ -75,6 +74,9 @@ void readKeeper(const CsvReader::Row &row, ReadResult &out)
     }
     if (!type.isEmpty() && type != u"login")
         notes.Append(QStringLiteral("Type"), type);
+    // Last, where an export as KeePass XML looks for the group.
+    notes.Append(QStringLiteral("Group"), keeperGroup(f.value(0), f.value(6)));
+    r.inNotes = notes.Labels();
     r.notes = notes.Take();
     out.records.append(std::move(r));
 }

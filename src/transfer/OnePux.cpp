@@ -55,6 +55,12 @@ std::pair<QString, QString> kindAndText(const QJsonObject &value)
     return {kind, QString()};
 }
 
+// A field without a name still gets a label in the notes and the summary.
+QString labelOf(const QString &name)
+{
+    return name.isEmpty() ? QStringLiteral("Field") : name;
+}
+
 class Reader {
 public:
     void Vault(const QJsonObject &vault)
@@ -116,6 +122,7 @@ private:
             tags << tag.toString();
         notes.Append(QStringLiteral("Tags"), tags.join(QStringLiteral(", ")));
         notes.Append(QStringLiteral("Group"), group);
+        r.inNotes = notes.Labels();
         r.notes = notes.Take();
         if (const qsizetype earlier = array(details, "passwordHistory").size())
             leftOut(LeftOutReasons::History(title, earlier));
@@ -131,15 +138,15 @@ private:
         else if (designation == u"password" && r.password.isEmpty())
             r.password = value;
         else
-            notes.Append(string(field, "name"), value);
+            notes.Append(labelOf(string(field, "name")), value);
     }
 
     void sectionField(const QJsonObject &field, const QString &title, Record &r,
                       NoteLabels::Notes &notes)
     {
         const auto [kind, text] = kindAndText(object(field, "value"));
-        const QString label = string(field, "title").isEmpty() ? string(field, "id")
-                                                               : string(field, "title");
+        const QString label = labelOf(string(field, "title").isEmpty() ? string(field, "id")
+                                                                       : string(field, "title"));
         if (kind == u"file") {
             leftOut(LeftOutReasons::Attachment(title, text));
         } else if (kind == u"sshKey") {

@@ -73,8 +73,10 @@ void readSecretLines(const QString &cell, Record &r, QList<std::pair<QString, QS
             r.otp = value;
         else if (key == u"secrettype" && value == u"Web Account")
             continue;
+        else if (key == u"secrettype")
+            others.append({QStringLiteral("Type"), value});
         else
-            others.append({key == u"secrettype" ? QStringLiteral("Type") : name, value});
+            others.append({name.isEmpty() ? QStringLiteral("Field") : name, value});
     }
 }
 
@@ -121,6 +123,7 @@ Result<ReadResult> Read(const QString &text)
         notes.Append(QStringLiteral("Tags"), columns.Value(row.fields, {"tags"}));
         notes.Append(QStringLiteral("Group"),
                      columns.Value(row.fields, {"chambername", "folder name"}));
+        r.inNotes = notes.Labels();
         r.notes = notes.Take();
         out.records.append(std::move(r));
     }

@@ -68,7 +68,7 @@ void TestCliImportFormats::imports_data()
     QTest::newRow("Keeper with --format keeper: a card left out, exit 4")
             << "keeper.csv" << QStringList{"--format", "keeper"} << 4
             << Entries{{"Twitter", "me@example.com", "123456", "https://twitter.com",
-                        "These are some notes\nGroup: Personal/Social\nAPI Key: 5555",
+                        "These are some notes\nAPI Key: 5555\nGroup: Personal/Social",
                         "otpauth://totp/Keeper:me@example.com?secret=" + T + "&issuer=Keeper"},
                        {"Bank", "jdoe", "pa,ss\"w", "https://bank.example",
                         "two\nlines\nGroup: Personal/Family", ""}}
@@ -81,12 +81,13 @@ void TestCliImportFormats::imports_data()
             << Entries{{"Example", "me", "pw", "example.com", "", ""},
                        {"Forum", "fan", "p,w", "https://forum.example", "a \"quoted\" note", ""}}
             << QStringList{"Left out, line 3: the row has 6 fields"};
-    QTest::newRow("Bitwarden JSON: items without a line are listed by title")
+    QTest::newRow("Bitwarden JSON: items without a line are listed by title, what went into the "
+                  "notes said")
             << "bitwarden.json" << QStringList{} << 4
             << Entries{{"Twitter", "me@example.com", "pw1", "https://twitter.com",
-                        "personal account\nURL: https://x.com\nGroup: Social\nNickname: birdy\n"
+                        "personal account\nURL: https://x.com\nNickname: birdy\n"
                         "Recovery code: R3C0-V3RY\nVerified: true\n"
-                        "login-field: (linked to the user name)",
+                        "login-field: (linked to the user name)\nGroup: Social",
                         T},
                        {"Wifi code", "", "", "", "The code is 1234", ""},
                        {"GitLab", "dev", "p\"w,2", "https://gitlab.example", "Group: Work/Dev",
@@ -94,6 +95,9 @@ void TestCliImportFormats::imports_data()
             << QStringList{"Left out: the password history of \"Twitter\" (2 earlier passwords) "
                            "is not kept.",
                            "Left out: \"Visa\" is a card; Vaultrine keeps logins and notes only.",
+                           "Stored in the notes under a label, having no field of their own: "
+                           "URL (1 entry), Nickname (1 entry), Recovery code (1 entry), "
+                           "Verified (1 entry), login-field (1 entry), Group (2 entries).",
                            "Imported 3 entries from the Bitwarden JSON export; 5 items left out"};
     QTest::newRow("1PUX: archived and trashed items are not made live")
             << "1pux" << QStringList{} << 4

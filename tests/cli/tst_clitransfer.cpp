@@ -191,6 +191,16 @@ void TestCliTransfer::importSaysWhatItStoredAndLeftOut_data()
             << Entries{{"Mail", "me", "pw", "", "One-time password: otpauth://hotp/M?secret=JBSWY3DP\nGroup: Web", ""}}
             << QStringList{"Stored in the notes under a label, having no field of their own: "
                            "Group (1 entry), One-time password (1 entry)."};
+    QTest::newRow("Bitwarden JSON: a counter-based one-time password goes above the group line")
+            << QByteArray(R"({"encrypted": false, "folders": [{"id": "f", "name": "Web"}],
+                             "items": [{"type": 1, "name": "Mail", "folderId": "f",
+                                        "login": {"username": "me", "password": "pw",
+                                                  "totp": "otpauth://hotp/M?secret=JBSWY3DP"}}]})")
+            << 0
+            << Entries{{"Mail", "me", "pw", "",
+                        "One-time password: otpauth://hotp/M?secret=JBSWY3DP\nGroup: Web", ""}}
+            << QStringList{"Stored in the notes under a label, having no field of their own: "
+                           "Group (1 entry), One-time password (1 entry)."};
     QTest::newRow("KeePass XML: a history version listed, exit 4")
             << QByteArray("<?xml version=\"1.0\"?><KeePassFile><Root><Group><Name>R</Name>\n"
                           "<Entry><String><Key>Title</Key><Value>Bank</Value></String>"

@@ -1,4 +1,6 @@
 #include "transfer/ImportFile.h"
+#include "transfer/KeePassXmlReader.h"
+#include "transfer/KeePassXmlWriter.h"
 #include "transfer/OnePux.h"
 
 #include <QFile>
@@ -11,7 +13,8 @@
 // Enpass's JSON, 1Password's 1PUX archive, Keeper's and Dashlane's older
 // header-less CSV, and Zoho Vault's CSV with its secrets in one cell; each read
 // from a small fixture written from the product's documented format, every
-// field of every record and every item left out compared exactly.
+// field of every record and every item left out compared exactly, and the
+// records exported as KeePass XML and read back.
 class TestImportFormats : public QObject {
     Q_OBJECT
 private slots:
@@ -23,7 +26,8 @@ private slots:
     void archiveLimits();
 };
 
-// line, site, user name, password, address, notes, one-time password
+// line, site, user name, password, address, notes, one-time password, and the
+// labels under which the notes took what the record has no field for
 using Rows = QList<QStringList>;
 // "LINE: REASON", line 0 for an item of a JSON file
 using Reasons = QStringList;
@@ -80,7 +84,7 @@ Rows rowsOf(const Transfer::ReadResult &read)
     Rows rows;
     for (const Transfer::Record &r : read.records)
         rows << QStringList{QString::number(r.line), r.site, r.userName, r.password, r.url,
-                            r.notes, r.otp};
+                            r.notes, r.otp, r.inNotes.join(QStringLiteral(", "))};
     return rows;
 }
 
@@ -111,13 +115,13 @@ void TestImportFormats::read_data()
                   "keys, passkeys and history listed")
             << fixture("bitwarden.json") << "" << "Bitwarden JSON"
             << Rows{{"0", "Twitter", "me@example.com", "pw1", "https://twitter.com",
-                     "personal account\nURL: https://x.com\nGroup: Social\nNickname: birdy\n"
+                     "personal account\nURL: https://x.com\nNickname: birdy\n"
                      "Recovery code: R3C0-V3RY\nVerified: true\n"
-                     "login-field: (linked to the user name)",
-                     T},
-                    {"0", "Wifi code", "", "", "", "The code is 1234", ""},
+                     "login-field: (linked to the user name)\nGroup: Social",
+                     T, "URL, Nickname, Recovery code, Verified, login-field, Group"},
+                    {"0", "Wifi code", "", "", "", "The code is 1234", "", ""},
                     {"0", "GitLab", "dev", "p\"w,2", "https://gitlab.example", "Group: Work/Dev",
-                     "otpauth://totp/GitLab:dev?secret=" + T + "&issuer=GitLab"}}
+                     "otpauth://totp/GitLab:dev?secret=" + T + "&issuer=GitLab", "Group"}}
             << Reasons{"0: the password history of \"Twitter\" (2 earlier passwords) is not kept.",
                        "0: the passkey of \"GitLab\" is not kept; sign in with its password, or "
                        "make a new passkey.",
@@ -126,25 +130,28 @@ void TestImportFormats::read_data()
     QTest::newRow("Bitwarden organization JSON: collections are the group")
             << fixture("bitwarden-org.json") << "" << "Bitwarden JSON"
             << Rows{{"0", "Build server", "ci", "ci-pw", "https://ci.example",
-                     "ci only\nGroup: Engineering, Ops/On call\nToken: t0k3n", ""},
-                    {"0", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", ""}}
+                     "ci only\nToken: t0k3n\nGroup: Engineering, Ops/On call", "", "Token, Group"},
+                    {"0", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", "",
+                     "Group"}}
             << Reasons{"0: the password history of \"Build server\" (1 earlier password) is not "
                        "kept."};
     QTest::newRow("Bitwarden organization CSV: collections, no folder or favorite")
             << fixture("bitwarden-org.csv") << "" << "Bitwarden"
             << Rows{{"2", "Build server", "ci", "ci-pw", "https://ci.example",
                      "ci only\nURL: https://ci2.example\nFields: Token: t0k3n\nGroup: Engineering",
-                     T},
-                    {"3", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", ""}}
+                     T, "URL, Fields, Group"},
+                    {"3", "Runbook", "", "", "", "restart the queue first\nGroup: Ops/On call", "",
+                     "Group"}}
             << Reasons{"4: \"Corporate card\" is of type card; Vaultrine keeps logins and notes "
                        "only."};
     QTest::newRow("Enpass JSON: typed fields, folder path; card, trash, archive, attachment "
                   "listed")
             << fixture("enpass.json") << "" << "Enpass JSON"
             << Rows{{"0", "Guy's site", "guy", "3\\9q,Fb", "https://guy.example",
-                     "note text\nE-mail: guy@example.com\nAnswer: blue\nGroup: Business/Mail", T},
-                    {"0", "Mail only", "only@example.com", "pw2", "", "", ""},
-                    {"0", "just a secure note", "", "", "", "super secret content", ""}}
+                     "note text\nE-mail: guy@example.com\nAnswer: blue\nGroup: Business/Mail", T,
+                     "E-mail, Answer, Group"},
+                    {"0", "Mail only", "only@example.com", "pw2", "", "", "", ""},
+                    {"0", "just a secure note", "", "", "", "super secret content", "", ""}}
             << Reasons{"0: the file \"backup-codes.txt\" attached to \"Guy's site\" is not kept.",
                        notKept("Visa", "a credit card"),
                        "0: \"Deleted login\" is in the trash; it is not made a live entry.",
@@ -160,9 +167,10 @@ void TestImportFormats::read_data()
                      "https://www.example.com/login",
                      "my main login\nURL: https://m.example.com\nremember: ✓\nPIN: 4321\n"
                      "recovery email: backup@example.com\nTags: web, main\nGroup: Personal",
-                     "otpauth://totp/Example:wendy?secret=" + T + "&issuer=Example"},
-                    {"0", "Router admin", "", "just-a-password", "", "Group: Personal", ""},
-                    {"0", "Door", "", "", "", "door code 42\nGroup: Personal", ""}}
+                     "otpauth://totp/Example:wendy?secret=" + T + "&issuer=Example",
+                     "URL, remember, PIN, recovery email, Tags, Group"},
+                    {"0", "Router admin", "", "just-a-password", "", "Group: Personal", "", "Group"},
+                    {"0", "Door", "", "", "", "door code 42\nGroup: Personal", "", "Group"}}
             << Reasons{"0: the file \"recovery.pdf\" attached to \"Example\" is not kept.",
                        "0: the password history of \"Example\" (3 earlier passwords) is not kept.",
                        "0: \"Old shop\" is archived; it is not made a live entry.",
@@ -172,24 +180,41 @@ void TestImportFormats::read_data()
     QTest::newRow("Keeper CSV: folders, shared folder, custom fields, TFC:Keeper; a card left out")
             << fixture("keeper.csv") << "keeper" << "Keeper"
             << Rows{{"1", "Twitter", "me@example.com", "123456", "https://twitter.com",
-                     "These are some notes\nGroup: Personal/Social\nAPI Key: 5555",
-                     "otpauth://totp/Keeper:me@example.com?secret=" + T + "&issuer=Keeper"},
+                     "These are some notes\nAPI Key: 5555\nGroup: Personal/Social",
+                     "otpauth://totp/Keeper:me@example.com?secret=" + T + "&issuer=Keeper",
+                     "API Key, Group"},
                     {"2", "Bank", "jdoe", "pa,ss\"w", "https://bank.example",
-                     "two\nlines\nGroup: Personal/Family", ""}}
+                     "two\nlines\nGroup: Personal/Family", "", "Group"}}
             << Reasons{"4: \"Visa\" is a record of type bankCard; Vaultrine keeps logins and "
                        "notes only."};
     QTest::newRow("Dashlane's older CSV: five fields a login, other rows left out")
             << fixture("dashlane-legacy.csv") << "dashlane-legacy" << "Dashlane (older)"
-            << Rows{{"1", "Example", "me", "pw", "example.com", "", ""},
-                    {"2", "Forum", "fan", "p,w", "https://forum.example", "a \"quoted\" note", ""}}
+            << Rows{{"1", "Example", "me", "pw", "example.com", "", "", ""},
+                    {"2", "Forum", "fan", "p,w", "https://forum.example", "a \"quoted\" note", "",
+                     ""}}
             << Reasons{"3: the row has 6 fields, and a login of Dashlane's older export has 5 "
                        "(title, website, login, password, note); the other kinds of item it "
                        "writes are not read."};
     QTest::newRow("Zoho Vault CSV: the secret's lines, custom data, chamber")
             << fixture("zohovault.csv") << "" << "Zoho Vault"
             << Rows{{"2", "GitHub", "octo", "pa:ss", "https://github.com",
-                     "My notes\nDescription: Code hosting\nRecovery: abc-def\nGroup: Work", ""},
-                    {"5", "Server", "root", "toor", "", "Type: Unix", ""}}
+                     "My notes\nDescription: Code hosting\nRecovery: abc-def\nGroup: Work", "",
+                     "Description, Recovery, Group"},
+                    {"5", "Server", "root", "toor", "", "Type: Unix", "", "Type"}}
+            << Reasons{};
+    QTest::newRow("Zoho Vault CSV: a secret's line without a name is a field")
+            << QByteArray("Password Name,SecretData\nNas,\"User Name:admin\n :4711\"\n") << ""
+            << "Zoho Vault" << Rows{{"2", "Nas", "admin", "", "", "Field: 4711", "", "Field"}}
+            << Reasons{};
+    QTest::newRow("1Password 1PUX: fields without a name are fields")
+            << zipOf({{"export.data",
+                       R"({"accounts": [{"vaults": [{"attrs": {"name": "V"}, "items": [
+                           {"overview": {"title": "Nas"},
+                            "details": {"loginFields": [{"value": "pin 1"}],
+                                        "sections": [{"fields": [{"value": {"string": "2"}}]}]}}
+                       ]}]}]})"}})
+            << "" << "1Password 1PUX"
+            << Rows{{"0", "Nas", "", "", "", "Field: pin 1\nField: 2\nGroup: V", "", "Field, Group"}}
             << Reasons{};
 }
 
@@ -206,6 +231,22 @@ void TestImportFormats::read()
     QCOMPARE(read.value().product, product);
     QCOMPARE(rowsOf(read.value()), rows);
     QCOMPARE(reasonsOf(read.value()), leftOut);
+
+    // The group line is the last of the notes, so an export as KeePass XML puts
+    // the entry into its group, and reading that back gives the same notes.
+    const auto xml = KeePassXmlWriter::Write(read.value().records);
+    QVERIFY2(xml, qPrintable(xml ? QString() : xml.error().reason));
+    const auto back = KeePassXmlReader::Read(xml.value());
+    QVERIFY2(back, qPrintable(back ? QString() : back.error().reason));
+    QCOMPARE(back.value().records.size(), read.value().records.size());
+    for (const Transfer::Record &r : read.value().records) {
+        const auto again = std::find_if(back.value().records.cbegin(), back.value().records.cend(),
+                                        [&](const Transfer::Record &b) { return b.site == r.site; });
+        QVERIFY2(again != back.value().records.cend(), qPrintable(r.site));
+        QVERIFY2(again->SameFields(r), qPrintable(r.site + u'\n' + again->notes));
+        const bool grouped = r.notes.contains(QStringLiteral("Group: "));
+        QVERIFY2(again->inNotes.contains(QStringLiteral("Group")) == grouped, qPrintable(r.site));
+    }
 }
 
 void TestImportFormats::refused_data()

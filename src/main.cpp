@@ -3,9 +3,12 @@
 #include "startup/Startup.h"
 #include "startup/StartupArgs.h"
 #include "ui/AppTitle.h"
+#include "ui/WindowFont.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -29,6 +32,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(AppTitle);
     // The menu entry that scripts/run installs: vaultrine.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("vaultrine"));
+    // The windows draw in a face of their own. The system's, which menus,
+    // tooltips and message boxes use, is loaded once the first window is up
+    // rather than before it.
+    const QFont systemFont = QApplication::font();
+    QApplication::setFont(WindowFont());
     QtPlatform platform;
     const auto folder = StartupArgs::DataFolder(QApplication::arguments().mid(1), platform);
     if (!folder)
@@ -37,5 +45,6 @@ int main(int argc, char *argv[])
     startup.Run();
     if (platform.HasEnded())
         return platform.ExitCode();
+    QTimer::singleShot(0, &app, [systemFont] { QApplication::setFont(systemFont); });
     return app.exec();
 }

@@ -31,7 +31,6 @@ Main::Main(SharedState &state, PlatformServices &platform, QWidget *parent)
 {
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(AppTitle);
-    setWindowIcon(AppIcon());
     setFont(WindowFont());
     AccessibleRoles::Install();
 
@@ -310,6 +309,8 @@ void Main::showEvent(QShowEvent *event)
 // What the first paint does not need waits until the window is up.
 void Main::finishAfterFirstShow()
 {
+    // Painted at five sizes and sent to the desktop: not needed to map the window.
+    setWindowIcon(AppIcon());
     m_watch->Start();
     m_list->AddFindClearButton();
     m_browser->Start();

@@ -121,7 +121,7 @@ void TestMain::windowAndButtons()
 {
     Main &m = f->main();
     QCOMPARE(m.windowTitle(), QString("Vaultrine"));
-    QVERIFY(!m.windowIcon().isNull());
+    QTRY_VERIFY(!m.windowIcon().isNull());
     // The designed client area, then the strips the window grows by at the
     // bottom (notes and one-time code; find, status, notice); the opening
     // size is the minimum.

@@ -279,12 +279,12 @@ private:
         using KeePassReferences::Unresolvable;
         switch (problem.why) {
         case Unresolvable::Missing:
-            return QStringLiteral("the %1 of \"%2\" refers to an entry that is not in the file "
-                                  "(%3); the reference is stored as text.")
+            return QStringLiteral("a reference in the %1 of \"%2\" names an entry that is not "
+                                  "in the file (%3); it is stored as text.")
                     .arg(field, title, problem.reference);
         case Unresolvable::Cycle:
-            return QStringLiteral("the %1 of \"%2\" refers back to itself (%3), directly or "
-                                  "through other references; the reference is stored as text.")
+            return QStringLiteral("a reference in the %1 of \"%2\" leads back to itself (%3), "
+                                  "directly or through other references; it is stored as text.")
                     .arg(field, title, problem.reference);
         case Unresolvable::TooLong:
             break;

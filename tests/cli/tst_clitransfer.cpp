@@ -237,9 +237,9 @@ void TestCliTransfer::importSaysWhatItStoredAndLeftOut_data()
                        + self.repeated(4).toUtf8()
                        + "</Value></String></Entry></Group></Root></KeePassFile>"
             << 4 << Entries{{"Loop", "", self.repeated(4), "", "", ""}}
-            << QStringList{"Left out, line 2: the password of \"Loop\" refers back to itself ("
-                                   + self + "), directly or through other references; the "
-                                            "reference is stored as text.",
+            << QStringList{"Left out, line 2: a reference in the password of \"Loop\" leads back "
+                                   "to itself (" + self + "), directly or through other "
+                                                         "references; it is stored as text.",
                            "Imported 1 entry from the KeePass XML export; 1 item left out, listed "
                            "above."};
 }

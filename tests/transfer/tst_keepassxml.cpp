@@ -186,20 +186,20 @@ void TestKeePassXml::read_data()
             << Rows{{"2", "Shop", "me", "pre-Main account!",
                      "{REF:A@I:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF}", "shared", ""},
                     {"2", "Main account", "me", "Main account!", "", "shared\nColour: blue", ""}}
-            << QStringList{"the address of \"Shop\" refers to an entry that is not in the file "
-                           "({REF:A@I:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF}); the reference is stored "
+            << QStringList{"a reference in the address of \"Shop\" names an entry that is not in "
+                           "the file ({REF:A@I:FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF}); it is stored "
                            "as text."};
     const QString self = ref('P', 1);
     QTest::newRow("a field that refers to itself four times, listed once")
             << file(entryWith(uuidOf(1), field("Title", "Loop") + field("UserName", ref('U', 1))
                                                  + field("Password", "x" + self.repeated(4))))
             << Rows{{"2", "Loop", ref('U', 1), "x" + self.repeated(4), "", "", ""}}
-            << QStringList{"the user name of \"Loop\" refers back to itself (" + ref('U', 1)
-                                   + "), directly or through other references; the reference is "
-                                     "stored as text.",
-                           "the password of \"Loop\" refers back to itself (" + self
-                                   + "), directly or through other references; the reference is "
-                                     "stored as text."};
+            << QStringList{"a reference in the user name of \"Loop\" leads back to itself (" + ref('U', 1)
+                                   + "), directly or through other references; it is stored "
+                                     "as text.",
+                           "a reference in the password of \"Loop\" leads back to itself (" + self
+                                   + "), directly or through other references; it is stored "
+                                     "as text."};
     QTest::newRow("two entries that refer to each other, a third that refers to one of them")
             << file(entryWith(uuidOf(1), field("Title", "A") + field("Password", ref('P', 2)))
                     + entryWith(uuidOf(2), field("Title", "B") + field("Password", "b" + ref('P', 1)))
@@ -208,12 +208,12 @@ void TestKeePassXml::read_data()
             << Rows{{"2", "A", "", ref('P', 2), "", "", ""},
                     {"2", "B", "", "b" + ref('P', 1), "", "", ""},
                     {"2", "C", "A", "b" + ref('P', 1), "", "", ""}}
-            << QStringList{"the password of \"A\" refers back to itself (" + ref('P', 2)
-                                   + "), directly or through other references; the reference is "
-                                     "stored as text.",
-                           "the password of \"B\" refers back to itself (" + ref('P', 1)
-                                   + "), directly or through other references; the reference is "
-                                     "stored as text."};
+            << QStringList{"a reference in the password of \"A\" leads back to itself (" + ref('P', 2)
+                                   + "), directly or through other references; it is stored "
+                                     "as text.",
+                           "a reference in the password of \"B\" leads back to itself (" + ref('P', 1)
+                                   + "), directly or through other references; it is stored "
+                                     "as text."};
     QString chain = entryWith(uuidOf(0), field("Title", "E0") + field("UserName", "end"));
     Rows chained{{"2", "E0", "end", "", "", "", ""}};
     for (int n = 1; n <= 12; ++n) {

@@ -45,6 +45,20 @@ void addOnce(QList<Problem> &problems, Unresolvable why, const QString &referenc
 
 Resolver::Resolver(const QList<Target> &targets) : m_targets(targets)
 {
+    qsizetype fields = 0;
+    for (const Target &target : targets) {
+        fields += target.fields.size();
+        for (const auto &[key, value] : target.fields)
+            if (value.contains(QStringLiteral("{REF:"), Qt::CaseInsensitive))
+                m_anyReference = true;
+    }
+    // Most files refer nowhere: their fields are given back as they are,
+    // without a node for each.
+    if (!m_anyReference)
+        return;
+    m_nodes.reserve(fields);
+    m_first.reserve(targets.size());
+    m_byUuid.reserve(targets.size());
     for (qsizetype t = 0; t < targets.size(); ++t) {
         if (!m_byUuid.contains(targets[t].uuid))
             m_byUuid.insert(targets[t].uuid, t);
@@ -60,6 +74,10 @@ Resolver::Resolver(const QList<Target> &targets) : m_targets(targets)
 
 const Resolved &Resolver::Resolve(qsizetype target, qsizetype field)
 {
+    if (!m_anyReference) {
+        m_asWritten.value = m_targets[target].fields[field].second;
+        return m_asWritten;
+    }
     const qsizetype id = m_first[target] + field;
     if (m_nodes[id].index < 0)
         connect(id);

@@ -61,7 +61,7 @@ public:
     // Field number field of target number target with every reference that
     // can be resolved replaced by the value it names. A referenced value that
     // holds a reference which stays as text brings that text along; the
-    // problem is told with the field that holds it.
+    // problem is told with the field that holds it. Valid until the next call.
     const Resolved &Resolve(qsizetype target, qsizetype field);
 
 private:
@@ -102,6 +102,9 @@ private:
     qsizetype m_nextIndex = 0;
     qsizetype m_nextComponent = 0;
     qsizetype m_resolvedBytes = 0;
+    bool m_anyReference = false;
+    // The field as written, for a file without references.
+    Resolved m_asWritten;
 };
 
 } // namespace KeePassReferences

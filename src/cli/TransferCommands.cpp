@@ -61,7 +61,8 @@ void tellSummary(Console &console, const Transfer::ReadResult &read,
     for (const Transfer::LeftOut &item : leftOut)
         console.Err(item.line > 0 ? QStringLiteral("Left out, line %1: %2").arg(item.line).arg(item.reason)
                                   : QStringLiteral("Left out: %1").arg(item.reason));
-    QString summary = QStringLiteral("Imported %1 from the %2 export")
+    QString summary = (read.database ? QStringLiteral("Imported %1 from the %2")
+                                     : QStringLiteral("Imported %1 from the %2 export"))
                               .arg(Counted(plan.toAdd.size(), QStringLiteral("entry"),
                                            QStringLiteral("entries")),
                                    read.product);

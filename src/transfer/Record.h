@@ -40,6 +40,8 @@ struct LeftOut {
 // out, and notes for the summary.
 struct ReadResult {
     QString product;
+    // The file is a keeper's own database rather than an export of it.
+    bool database = false;
     QList<Record> records;
     QList<LeftOut> leftOut;
     // Folder rows, which carry nothing to import.

@@ -92,7 +92,8 @@ void TestCliKdbx::importsKeePassXCDatabase()
     const CliResult r = runCli(dir.path(), {QStringLiteral("import"), m_database},
                                lines({Master.toUtf8(), DatabasePassword}));
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(r.err.contains(QStringLiteral("Imported 2 entries")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("Imported 2 entries from the KeePass database (KDBX ")),
+             qPrintable(r.err));
     QCOMPARE(storedEntries(dir.path(), Master),
              QStringList({QStringLiteral("Bank\tcarol\tbank-secret\tbank.example"),
                           QStringLiteral("Mail\talice\tp@ss \"one\", &<two> ünï€\thttps://mail.example")}));

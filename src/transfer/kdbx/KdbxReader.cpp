@@ -223,6 +223,7 @@ Result<Transfer::ReadResult> Read(const QByteArray &file, const Header &header,
     if (!read)
         return Error{read.error().kind,
                      QStringLiteral("its XML content cannot be read: %1").arg(read.error().reason)};
+    read.value().database = true;
     read.value().product = header.major == 4 ? QStringLiteral("KeePass database (KDBX 4)")
                                              : QStringLiteral("KeePass database (KDBX 3.1)");
     return read;

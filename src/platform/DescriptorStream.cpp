@@ -1,12 +1,11 @@
 #include "platform/DescriptorStream.h"
 
-#include <QFile>
+#include "platform/LocalAddress.h"
 
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <utility>
@@ -29,19 +28,16 @@ DescriptorStream DescriptorStream::StandardOutput()
 
 Result<DescriptorStream> DescriptorStream::ConnectLocal(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (size_t(name.size()) >= sizeof address.sun_path)
+    const auto address = LocalAddress(path);
+    if (!address)
         return Error{ErrorKind::TooLong, QStringLiteral("The socket path %1 is too long.").arg(path)};
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return Error{ErrorKind::Failed, QString::fromLocal8Bit(std::strerror(errno))};
     DescriptorStream stream(fd, true, true);
     int result;
     do
-        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&*address), sizeof *address);
     while (result < 0 && errno == EINTR);
     if (result < 0)
         return Error{ErrorKind::NotFound, QString::fromLocal8Bit(std::strerror(errno))};

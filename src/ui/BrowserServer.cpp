@@ -1,9 +1,8 @@
 #include "ui/BrowserServer.h"
 
+#include "platform/LocalConnection.h"
 #include "platform/PeerCredentials.h"
 #include "platform/RuntimeFolder.h"
-
-#include <QLocalSocket>
 
 namespace {
 
@@ -12,10 +11,9 @@ constexpr int RetryMs = 2000;
 } // namespace
 
 BrowserServer::BrowserServer(std::function<QByteArray(const QByteArray &)> handler, QObject *parent)
-    : QObject(parent), m_handler(std::move(handler)), m_server(this)
+    : QObject(parent), m_handler(std::move(handler)), m_listener(this)
 {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &BrowserServer::accept);
+    connect(&m_listener, &LocalListener::connected, this, &BrowserServer::accept);
     m_retry.setInterval(RetryMs);
     connect(&m_retry, &QTimer::timeout, this, &BrowserServer::tryToServe);
 }
@@ -24,9 +22,9 @@ BrowserServer::~BrowserServer()
 {
     // The socket file goes while the lock is still held, so that it is never
     // the next window's that is removed.
-    for (const auto &[socket, reader] : m_connections)
-        socket->disconnect(this);
-    m_server.close();
+    for (const auto &[connection, reader] : m_connections)
+        connection->disconnect(this);
+    m_listener.Close();
     m_lock = FolderLock();
 }
 
@@ -42,10 +40,9 @@ void BrowserServer::tryToServe()
 {
     m_lock = FolderLock::Acquire(RuntimeFolder::Path(), 0);
     if (m_lock.Outcome() == FolderLock::State::Held) {
-        // A socket file left by a window that ended without removing it.
-        const QString path = RuntimeFolder::SocketPath();
-        QLocalServer::removeServer(path);
-        if (m_server.listen(path)) {
+        // A socket file left by a window that ended without removing it is
+        // replaced; one that a program still listens on is not.
+        if (m_listener.Listen(RuntimeFolder::SocketPath())) {
             m_retry.stop();
             m_serving = true;
             m_told = true;
@@ -61,47 +58,43 @@ void BrowserServer::tryToServe()
     }
 }
 
-void BrowserServer::accept()
+void BrowserServer::accept(LocalConnection *connection)
 {
-    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
-        if (!PeerCredentials::Accepts(PeerCredentials::PeerUid(socket->socketDescriptor()),
-                                      PeerCredentials::OwnUid())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // At most one whole message is taken in before its length is checked.
-        socket->setReadBufferSize(qint64(Frames::MaxLength) + 4);
-        m_connections.emplace(socket, FrameReader());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            m_connections.erase(socket);
-            socket->deleteLater();
-        });
-        read(socket);
+    if (!PeerCredentials::Accepts(PeerCredentials::PeerUid(connection->Descriptor()),
+                                  PeerCredentials::OwnUid())) {
+        connection->Close();
+        connection->deleteLater();
+        return;
     }
+    m_connections.emplace(connection, FrameReader());
+    connect(connection, &LocalConnection::received, this,
+            [this, connection](const QByteArray &bytes) { read(connection, bytes); });
+    connect(connection, &LocalConnection::disconnected, this, [this, connection] {
+        m_connections.erase(connection);
+        connection->deleteLater();
+    });
 }
 
-void BrowserServer::read(QLocalSocket *socket)
+void BrowserServer::read(LocalConnection *connection, const QByteArray &bytes)
 {
-    const auto found = m_connections.find(socket);
+    const auto found = m_connections.find(connection);
     if (found == m_connections.end())
         return;
     FrameReader &reader = found->second;
-    reader.Append(socket->readAll());
+    reader.Append(bytes);
     while (const auto frame = reader.Next()) {
         if (frame->oversized) {
             // Closed on the length alone: nothing of that message is read.
             m_connections.erase(found);
-            socket->disconnect(this);
-            socket->abort();
-            socket->deleteLater();
+            connection->disconnect(this);
+            connection->Close();
+            connection->deleteLater();
             return;
         }
-        m_queue.push_back({socket, frame->body});
+        m_queue.push_back({connection, frame->body});
     }
-    // Handled after this signal returns: a socket tells of no more data while
-    // its readyRead is still being handled, so a question asked inside it
+    // Handled after this signal returns: a connection tells of no more data
+    // while its signal is still being handled, so a question asked inside it
     // would leave the next request unread.
     QMetaObject::invokeMethod(this, &BrowserServer::handleQueued, Qt::QueuedConnection);
 }
@@ -120,7 +113,7 @@ void BrowserServer::handleQueued()
             continue;
         const QByteArray reply = m_handler(request.body);
         if (request.from && !reply.isEmpty())
-            request.from->write(Frames::Encode(reply));
+            request.from->Write(Frames::Encode(reply));
     }
     m_handling = false;
 }
@@ -128,6 +121,6 @@ void BrowserServer::handleQueued()
 void BrowserServer::Broadcast(const QByteArray &message)
 {
     const QByteArray frame = Frames::Encode(message);
-    for (const auto &[socket, reader] : m_connections)
-        socket->write(frame);
+    for (const auto &[connection, reader] : m_connections)
+        connection->Write(frame);
 }

@@ -3,10 +3,10 @@
 #include "Result.h"
 #include "browserhost/Frames.h"
 #include "platform/FolderLock.h"
+#include "platform/LocalListener.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QLocalServer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <map>
 
-class QLocalSocket;
+class LocalConnection;
 
 // The window's end of the browser's connection: a local socket in the user's
 // runtime folder that the browser host connects to. Only programs of the same
@@ -44,22 +44,22 @@ signals:
 
 private:
     void tryToServe();
-    void accept();
-    void read(QLocalSocket *socket);
+    void accept(LocalConnection *connection);
+    void read(LocalConnection *connection, const QByteArray &bytes);
     void handleQueued();
 
     struct Request {
-        QPointer<QLocalSocket> from;
+        QPointer<LocalConnection> from;
         QByteArray body;
     };
 
     std::function<QByteArray(const QByteArray &)> m_handler;
     FolderLock m_lock;
-    QLocalServer m_server;
+    LocalListener m_listener;
     QTimer m_retry;
     bool m_serving = false;
     bool m_told = false;
-    std::map<QLocalSocket *, FrameReader> m_connections;
+    std::map<LocalConnection *, FrameReader> m_connections;
     std::deque<Request> m_queue;
     bool m_handling = false;
 };

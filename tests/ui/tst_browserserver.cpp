@@ -1,6 +1,7 @@
 // The window's browser socket: who may talk to it, one request at a time,
 // the length limit, one window serving at a time, and the runtime folder.
 #include "browserhost/Frames.h"
+#include "platform/LocalConnection.h"
 #include "platform/PeerCredentials.h"
 #include "ui/BrowserServer.h"
 
@@ -38,6 +39,7 @@ private slots:
     void answersItsOwnUser();
     void oneRequestAtATime();
     void oversizedClosesTheConnection();
+    void closedMidMessageIsDropped();
     void secondWindowTakesOver();
     void unusableFolderRefused_data();
     void unusableFolderRefused();
@@ -123,9 +125,9 @@ void TestBrowserServer::oneRequestAtATime()
         if (request == "first") {
             // A question's nested event loop, during which the next request
             // arrives; it ends once the window has read that request.
-            QLocalSocket *peer = serverPtr->findChild<QLocalSocket *>();
+            LocalConnection *peer = serverPtr->findChild<LocalConnection *>();
             QEventLoop loop;
-            connect(peer, &QLocalSocket::readyRead, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+            connect(peer, &LocalConnection::received, &loop, &QEventLoop::quit, Qt::QueuedConnection);
             QTimer::singleShot(Wait, &loop, &QEventLoop::quit);
             client->write(Frames::Encode("second"));
             loop.exec();
@@ -163,6 +165,28 @@ void TestBrowserServer::oversizedClosesTheConnection()
     QVERIFY(other);
     other->write(Frames::Encode("ok"));
     QCOMPARE(answer(*other, 6), Frames::Encode("{}"));
+}
+
+void TestBrowserServer::closedMidMessageIsDropped()
+{
+    int handled = 0;
+    BrowserServer server([&](const QByteArray &) { ++handled; return QByteArray("{}"); });
+    QVERIFY(server.Start());
+    auto client = connectClient();
+    QVERIFY(client);
+    QTRY_VERIFY_WITH_TIMEOUT(server.findChild<LocalConnection *>(), Wait);
+    // Part of a message, then the host is gone.
+    client->write(Frames::Encode("{\"action\":\"get-logins\"}").left(10));
+    QVERIFY(client->waitForBytesWritten(Wait));
+    client.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!server.findChild<LocalConnection *>(), Wait);
+    QCOMPARE(handled, 0);
+
+    const auto other = connectClient();
+    QVERIFY(other);
+    other->write(Frames::Encode("ok"));
+    QCOMPARE(answer(*other, 6), Frames::Encode("{}"));
+    QCOMPARE(handled, 1);
 }
 
 void TestBrowserServer::secondWindowTakesOver()

@@ -213,11 +213,10 @@ Result<Transfer::ReadResult> Read(const QByteArray &file, const Header &header,
                                      : readKdbx3(file, header, compositeKey);
     if (!content)
         return content.error();
-    const auto revealed = RevealProtectedValues(content.value().xml, *content.value().stream);
+    auto revealed = RevealProtectedValues(content.value().xml, *content.value().stream);
     if (!revealed)
         return revealed.error();
-    QString text = QString::fromUtf8(reinterpret_cast<const char *>(revealed.value().Data()),
-                                     qsizetype(revealed.value().Size()));
+    QString &text = revealed.value();
     auto read = KeePassXmlReader::Read(text);
     Wipe(text);
     if (!read)

@@ -140,6 +140,15 @@ Result<SecretBytes> Inflate(const SecretBytes &compressed)
     z.next_in = const_cast<Bytef *>(compressed.Data());
     z.avail_in = uInt(std::min<size_t>(compressed.Size(), UINT_MAX));
     SecretBytes out;
+    // gzip's trailer gives the size unpacked (modulo 4 GiB): room for it at
+    // once spares growing guarded memory step by step. A false size only
+    // costs the room, within the limit; without the room, it grows as it goes.
+    if (compressed.Size() >= 18) {
+        const unsigned char *end = compressed.Data() + compressed.Size();
+        const size_t told = size_t(end[-4]) | size_t(end[-3]) << 8 | size_t(end[-2]) << 16
+                | size_t(end[-1]) << 24;
+        out.Reserve(std::min(told, limit));
+    }
     SecretBytes chunk(64 * 1024);
     int result = Z_OK;
     while (result != Z_STREAM_END) {

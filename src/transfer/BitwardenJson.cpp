@@ -92,12 +92,10 @@ public:
         for (const QJsonValue &field : array(item, "fields")) {
             const QJsonObject f = field.toObject();
             const QString name = string(f, "name");
-            notes.Append(name.isEmpty() ? QStringLiteral("Field") : name, fieldValue(f));
+            notes.Append(name, fieldValue(f));
         }
-        // Last, where an export as KeePass XML looks for the group.
-        notes.Append(QStringLiteral("Group"), groupOf(item));
-        r.inNotes = notes.Labels();
-        r.notes = notes.Take();
+        notes.SetGroup(groupOf(item));
+        notes.MoveInto(r);
         if (const qsizetype earlier = array(item, "passwordHistory").size())
             leftOut(LeftOutReasons::History(title, earlier));
         for (const QJsonValue &attachment : array(item, "attachments"))

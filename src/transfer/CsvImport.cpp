@@ -210,8 +210,7 @@ Record fromPairs(const QStringList &fields)
         else
             notes.Append(label, value);
     }
-    r.inNotes = notes.Labels();
-    r.notes = notes.Take();
+    notes.MoveInto(r);
     if (i < fields.size())
         r.notes = fields[i] + (r.notes.isEmpty() ? QString() : u'\n' + r.notes);
     return r;
@@ -265,9 +264,8 @@ Record fromColumns(const Layout &layout, const Columns &columns, const QList<qsi
     for (const qsizetype at : unknown)
         if (const QString &value = fields[at]; !repeats(r, value))
             notes.Append(columns.Header(at), value);
-    notes.Append(CsvLayouts::GroupLabel, group);
-    r.inNotes = notes.Labels();
-    r.notes = notes.Take();
+    notes.SetGroup(group);
+    notes.MoveInto(r);
     return r;
 }
 

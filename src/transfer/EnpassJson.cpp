@@ -114,14 +114,13 @@ Result<ReadResult> Read(const QJsonObject &root)
         if (r.userName.isEmpty() && email >= 0)
             r.userName = others.takeAt(email).second;
         for (const auto &[label, text] : others)
-            notes.Append(label.isEmpty() ? QStringLiteral("Field") : label, text);
+            notes.Append(label, text);
         QStringList groups;
         for (const QJsonValue &uuid : array(item, "folders"))
             groups << folders.Path(uuid.toString());
         groups.removeAll(QString());
-        notes.Append(QStringLiteral("Group"), groups.join(QStringLiteral(", ")));
-        r.inNotes = notes.Labels();
-        r.notes = notes.Take();
+        notes.SetGroup(groups.join(QStringLiteral(", ")));
+        notes.MoveInto(r);
         for (const QJsonValue &attachment : array(item, "attachments"))
             out.leftOut.append(
                     {0, LeftOutReasons::Attachment(title, string(attachment.toObject(), "name"))});

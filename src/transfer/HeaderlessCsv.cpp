@@ -63,7 +63,7 @@ void readKeeper(const CsvReader::Row &row, ReadResult &out)
         } else if ((name == u"TFC:Keeper" || name == u"$oneTimeCode") && r.otp.isEmpty()) {
             r.otp = value;
         } else {
-            notes.Append(name.isEmpty() ? QStringLiteral("Field") : name, value);
+            notes.Append(name, value);
         }
     }
     if (keeperTypeNotKept(type)) {
@@ -74,10 +74,8 @@ void readKeeper(const CsvReader::Row &row, ReadResult &out)
     }
     if (!type.isEmpty() && type != u"login")
         notes.Append(QStringLiteral("Type"), type);
-    // Last, where an export as KeePass XML looks for the group.
-    notes.Append(QStringLiteral("Group"), keeperGroup(f.value(0), f.value(6)));
-    r.inNotes = notes.Labels();
-    r.notes = notes.Take();
+    notes.SetGroup(keeperGroup(f.value(0), f.value(6)));
+    notes.MoveInto(r);
     out.records.append(std::move(r));
 }
 

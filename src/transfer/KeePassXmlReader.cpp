@@ -329,9 +329,8 @@ private:
             if (!named.contains(key) && !used.contains(key))
                 notes.Append(key, value);
         notes.Append(QStringLiteral("Tags"), e.tags);
-        notes.Append(QStringLiteral("Group"), e.group);
-        r.inNotes = notes.Labels();
-        r.notes = notes.Take();
+        notes.SetGroup(e.group);
+        notes.MoveInto(r);
         if (e.history > 0)
             m_out.leftOut.append({e.line, QStringLiteral("\"%1\" has %2 in its history; "
                                                           "history is not imported.")

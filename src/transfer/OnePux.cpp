@@ -55,12 +55,6 @@ std::pair<QString, QString> kindAndText(const QJsonObject &value)
     return {kind, QString()};
 }
 
-// A field without a name still gets a label in the notes and the summary.
-QString labelOf(const QString &name)
-{
-    return name.isEmpty() ? QStringLiteral("Field") : name;
-}
-
 class Reader {
 public:
     void Vault(const QJsonObject &vault)
@@ -121,9 +115,8 @@ private:
         for (const QJsonValue &tag : array(overview, "tags"))
             tags << tag.toString();
         notes.Append(QStringLiteral("Tags"), tags.join(QStringLiteral(", ")));
-        notes.Append(QStringLiteral("Group"), group);
-        r.inNotes = notes.Labels();
-        r.notes = notes.Take();
+        notes.SetGroup(group);
+        notes.MoveInto(r);
         if (const qsizetype earlier = array(details, "passwordHistory").size())
             leftOut(LeftOutReasons::History(title, earlier));
         m_out.records.append(std::move(r));
@@ -138,15 +131,15 @@ private:
         else if (designation == u"password" && r.password.isEmpty())
             r.password = value;
         else
-            notes.Append(labelOf(string(field, "name")), value);
+            notes.Append(string(field, "name"), value);
     }
 
     void sectionField(const QJsonObject &field, const QString &title, Record &r,
                       NoteLabels::Notes &notes)
     {
         const auto [kind, text] = kindAndText(object(field, "value"));
-        const QString label = labelOf(string(field, "title").isEmpty() ? string(field, "id")
-                                                                       : string(field, "title"));
+        const QString label = string(field, "title").isEmpty() ? string(field, "id")
+                                                               : string(field, "title");
         if (kind == u"file") {
             leftOut(LeftOutReasons::Attachment(title, text));
         } else if (kind == u"sshKey") {

@@ -73,10 +73,8 @@ void readSecretLines(const QString &cell, Record &r, QList<std::pair<QString, QS
             r.otp = value;
         else if (key == u"secrettype" && value == u"Web Account")
             continue;
-        else if (key == u"secrettype")
-            others.append({QStringLiteral("Type"), value});
         else
-            others.append({name.isEmpty() ? QStringLiteral("Field") : name, value});
+            others.append({key == u"secrettype" ? QStringLiteral("Type") : name, value});
     }
 }
 
@@ -121,10 +119,8 @@ Result<ReadResult> Read(const QString &text)
         for (const auto &[label, value] : others)
             notes.Append(label, value);
         notes.Append(QStringLiteral("Tags"), columns.Value(row.fields, {"tags"}));
-        notes.Append(QStringLiteral("Group"),
-                     columns.Value(row.fields, {"chambername", "folder name"}));
-        r.inNotes = notes.Labels();
-        r.notes = notes.Take();
+        notes.SetGroup(columns.Value(row.fields, {"chambername", "folder name"}));
+        notes.MoveInto(r);
         out.records.append(std::move(r));
     }
     return out;

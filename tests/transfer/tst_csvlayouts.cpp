@@ -258,6 +258,10 @@ void TestCsvLayouts::unknownColumns_data()
             << "Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,Created,Tags\n"
                "Root,Forum,fan,pw,,hi,,3,2024-01-01,2024-01-01,\"a,b\"\n"
             << Rows{{"Forum", "fan", "hi\nTags: a,b", "Tags"}};
+    QTest::newRow("KeePassXC: notes that hold their group line already end with it, once")
+            << "Group,Title,Username,Password,URL,Notes,TOTP,Icon,Last Modified,Created,Tags\n"
+               "Root/Web,Forum,fan,pw,,\"Group: Web\nhi\",,3,2024-01-01,2024-01-01,a\n"
+            << Rows{{"Forum", "fan", "hi\nTags: a\nGroup: Web", "Tags|Group"}};
     QTest::newRow("Firefox: a form origin other than the address's kept; ids and times not")
             << "url,username,password,httpRealm,formActionOrigin,guid,timeCreated,timeLastUsed,"
                "timePasswordChanged\n"

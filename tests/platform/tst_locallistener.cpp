@@ -61,6 +61,13 @@ bool descriptorFlags(int fd)
     return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) && (::fcntl(fd, F_GETFL) & O_NONBLOCK);
 }
 
+// A listener, a client of it, and the connection it accepted from that client.
+struct Pair {
+    LocalListener listener;
+    Client client;
+    LocalConnection *connection = nullptr;
+};
+
 } // namespace
 
 class TestLocalListener : public QObject {
@@ -76,6 +83,8 @@ private slots:
 private:
     // The next connection the listener accepts.
     LocalConnection *accepted(LocalListener &listener);
+    // Listens at the test's path and connects one client.
+    bool open(Pair &pair);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_path;
@@ -95,14 +104,18 @@ LocalConnection *TestLocalListener::accepted(LocalListener &listener)
     return spy.at(0).at(0).value<LocalConnection *>();
 }
 
+bool TestLocalListener::open(Pair &pair)
+{
+    return pair.listener.Listen(m_path) && connectTo(pair.client, m_path)
+            && (pair.connection = accepted(pair.listener)) != nullptr;
+}
+
 void TestLocalListener::largeWriteReachesSlowReader()
 {
-    LocalListener listener;
-    QVERIFY(listener.Listen(m_path));
-    Client client;
-    QVERIFY(connectTo(client, m_path));
-    LocalConnection *connection = accepted(listener);
-    QVERIFY(connection);
+    Pair pair;
+    QVERIFY(open(pair));
+    LocalConnection *connection = pair.connection;
+    Client &client = pair.client;
     // Inherited by no child process, and never blocking the window.
     QVERIFY(descriptorFlags(connection->Descriptor()));
 
@@ -137,12 +150,10 @@ void TestLocalListener::largeWriteReachesSlowReader()
 
 void TestLocalListener::peerClosesMidMessage()
 {
-    LocalListener listener;
-    QVERIFY(listener.Listen(m_path));
-    Client client;
-    QVERIFY(connectTo(client, m_path));
-    LocalConnection *connection = accepted(listener);
-    QVERIFY(connection);
+    Pair pair;
+    QVERIFY(open(pair));
+    LocalConnection *connection = pair.connection;
+    Client &client = pair.client;
     QByteArray bytes;
     connect(connection, &LocalConnection::received, this, [&](const QByteArray &some) { bytes += some; });
     QSignalSpy disconnected(connection, &LocalConnection::disconnected);
@@ -162,7 +173,7 @@ void TestLocalListener::peerClosesMidMessage()
     // not the process.
     Client gone;
     QVERIFY(connectTo(gone, m_path));
-    LocalConnection *second = accepted(listener);
+    LocalConnection *second = accepted(pair.listener);
     QVERIFY(second);
     QSignalSpy secondEnded(second, &LocalConnection::disconnected);
     gone.close();

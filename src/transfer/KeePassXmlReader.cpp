@@ -309,9 +309,10 @@ private:
             const QString &key = e.strings.fields[f].first;
             const KeePassReferences::Resolved &resolved = resolver.Resolve(index, f);
             fields.append({key, resolved.value});
-            const QString field = named.value(key, QStringLiteral("field \"%1\"").arg(key));
-            for (const KeePassReferences::Problem &problem : resolved.problems)
+            for (const KeePassReferences::Problem &problem : resolved.problems) {
+                const QString field = named.value(key, QStringLiteral("field \"%1\"").arg(key));
                 m_out.leftOut.append({e.line, unresolved(field, title, problem)});
+            }
         }
         Record r;
         r.line = e.line;
